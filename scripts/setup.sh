@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-contrib
   qt6-base-dev libcurl4-openssl-dev
   xvfb x11-apps netpbm poppler-utils python3 python3-aiosmtpd
-  clang-format nodejs npm
+  clang-format
 )
 
 missing=()
