@@ -1,0 +1,198 @@
+-- Master files kept by the record-maintenance screens. Keys are checked for
+-- uniqueness by the screens at save (with their own messages), so the key
+-- indexes here are plain; only RECNO is unique.
+
+-- Terminals. TERMTYPE is L (leased) or O (owned); the weekday flags give the days
+-- the terminal works, used by the delivery date rule.
+CREATE TABLE VXRLTL87 (
+  REFERENCE CHAR(10),
+  NAME CHAR(80),
+  ARACCOUNT CHAR(10),
+  TRANSFER CHAR(1),
+  ADDRESS1 CHAR(40),
+  ADDRESS2 CHAR(40),
+  CITY CHAR(40),
+  STATE CHAR(5),
+  ZIP CHAR(30),
+  PHONE CHAR(20),
+  FAX CHAR(20),
+  CELLPHONE CHAR(20),
+  MANAGER CHAR(40),
+  NUMDOORS CHAR(15),
+  OPHOURS CHAR(40),
+  OPENDATE DATE,
+  MONDAY CHAR(1),
+  TUESDAY CHAR(1),
+  WEDNESDAY CHAR(1),
+  THURSDAY CHAR(1),
+  FRIDAY CHAR(1),
+  SATURDAY CHAR(1),
+  SUNDAY CHAR(1),
+  TERMTYPE CHAR(80),
+  EXPDATE DATE,
+  VENDREF CHAR(15),
+  VENDNAME CHAR(40),
+  LEASEAMT CHAR(15),
+  PAYFREQ CHAR(10),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL87_RECNO ON VXRLTL87 (RECNO);
+CREATE INDEX VXRLTL87_REFERENCE ON VXRLTL87 (REFERENCE);
+
+-- Delivery routes.
+CREATE TABLE VXRLTL24 (
+  REFERENCE CHAR(10),
+  DESCRIPT CHAR(60),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL24_RECNO ON VXRLTL24 (RECNO);
+CREATE INDEX VXRLTL24_REFERENCE ON VXRLTL24 (REFERENCE);
+
+-- Service types. The reference is as wide as the default service type of the
+-- configuration row, which names one of these rows.
+CREATE TABLE VXRLTL28 (
+  REFERENCE CHAR(20),
+  DESCRIPT CHAR(60),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL28_RECNO ON VXRLTL28 (RECNO);
+CREATE INDEX VXRLTL28_REFERENCE ON VXRLTL28 (REFERENCE);
+
+-- Accessorial charges: a flat amount, or a percent of the bill (BILLRATE) kept
+-- between MINAMT and MAXAMT. An empty BILLRATE means the flat amount is used.
+CREATE TABLE VXRLTL84 (
+  REFERENCE CHAR(10),
+  DESCRIPT CHAR(40),
+  SALESACC CHAR(10),
+  FLATAMT CHAR(15),
+  BILLRATE CHAR(15),
+  MINAMT CHAR(15),
+  MAXAMT CHAR(15),
+  NUMCHANGE NUMERIC(10),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL84_RECNO ON VXRLTL84 (RECNO);
+CREATE INDEX VXRLTL84_REFERENCE ON VXRLTL84 (REFERENCE);
+
+-- Vendor defaults for interline carriers (REFERENCE is an A/P vendor): revenue
+-- percent, amount limits, intercompany flag and the expense G/L account.
+CREATE TABLE VXRLTL29 (
+  REFERENCE CHAR(15),
+  NAME CHAR(40),
+  REVENUE CHAR(15),
+  CDRATE CHAR(15),
+  MINAMOUNT CHAR(15),
+  MAXAMOUNT CHAR(15),
+  INTVENDOR CHAR(1),
+  ACCOUNT CHAR(10),
+  DEPT CHAR(5),
+  LOC CHAR(5),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL29_RECNO ON VXRLTL29 (RECNO);
+CREATE INDEX VXRLTL29_REFERENCE ON VXRLTL29 (REFERENCE);
+
+-- Customer defaults, one row per reference and TYPE (C customer file, S stop
+-- file). BILLTYPE indexes the list of the defaults screen, BILLTYPE2 the billing
+-- type list of the bills. OVERRIDE 1 exempts the customer from credit checks.
+CREATE TABLE VXRLTL23 (
+  REFERENCE CHAR(15),
+  TYPE CHAR(1),
+  TERMINAL CHAR(10),
+  ARACCOUNT CHAR(10),
+  BILLTYPE CHAR(2),
+  BILLTYPE2 CHAR(2),
+  CODAMOUNT CHAR(15),
+  DISCOUNT CHAR(15),
+  MESSAGE CHAR(1),
+  YARDRATE CHAR(15),
+  PALLETRATE CHAR(15),
+  MINCHARGE CHAR(15),
+  OVERRIDE CHAR(1),
+  SHIPHOURS CHAR(40),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL23_RECNO ON VXRLTL23 (RECNO);
+CREATE INDEX VXRLTL23_REFERENCE_TYPE ON VXRLTL23 (REFERENCE, TYPE);
+
+-- User and terminal restrictions, one row per user name. The screen keeps up to
+-- five terminals with their descriptions, two restriction flags and a range of
+-- bill numbers. The description and flag column names are chosen here.
+CREATE TABLE VXRLTL26 (
+  USER CHAR(20),
+  TERMINAL CHAR(10),
+  TERMDESC CHAR(80),
+  TERMINAL2 CHAR(10),
+  TERMDESC2 CHAR(80),
+  TERMINAL3 CHAR(10),
+  TERMDESC3 CHAR(80),
+  TERMINAL4 CHAR(10),
+  TERMDESC4 CHAR(80),
+  TERMINAL5 CHAR(10),
+  TERMDESC5 CHAR(80),
+  RESTRICTPU CHAR(1),
+  RESTRICTFB CHAR(1),
+  STARTNUM CHAR(15),
+  ENDNUM CHAR(15),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL26_RECNO ON VXRLTL26 (RECNO);
+CREATE INDEX VXRLTL26_USER ON VXRLTL26 (USER);
+
+-- Customer A/R statement options, one row per customer. TRANTYPE I means the
+-- bills are invoiced from here; LTLFIELD C sends the connecting-line pro number
+-- as the PO number of the invoice.
+CREATE TABLE VXRLTL30 (
+  REFERENCE CHAR(15),
+  TRANTYPE CHAR(1),
+  LTLFIELD CHAR(1),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL30_RECNO ON VXRLTL30 (RECNO);
+CREATE INDEX VXRLTL30_REFERENCE ON VXRLTL30 (REFERENCE);
+
+-- Statement lines of a customer, rewritten whole on every save of VXRLTL30.
+CREATE TABLE VXRLTL31 (
+  CUSTREF CHAR(15),
+  POREF CHAR(30),
+  STATREF CHAR(30),
+  DESCRIPT CHAR(60),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL31_RECNO ON VXRLTL31 (RECNO);
+CREATE INDEX VXRLTL31_CUSTREF ON VXRLTL31 (CUSTREF);
+
+-- Carrier A/P discount rating, one row per carrier of the trucking carrier file.
+CREATE TABLE VXRLTL32 (
+  REFERENCE CHAR(15),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL32_RECNO ON VXRLTL32 (RECNO);
+CREATE INDEX VXRLTL32_REFERENCE ON VXRLTL32 (REFERENCE);
+
+-- Discount lanes of a carrier, rewritten whole on every save of VXRLTL32.
+-- REFERENCE (the owning carrier) is the link column chosen here.
+CREATE TABLE VXRLTL33 (
+  REFERENCE CHAR(15),
+  PICKUPZIP CHAR(15),
+  DESTZIP CHAR(15),
+  DISCOUNT CHAR(15),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL33_RECNO ON VXRLTL33 (RECNO);
+CREATE INDEX VXRLTL33_REFERENCE ON VXRLTL33 (REFERENCE);
+
+-- Tractor and trailer yard checks: one check is a terminal, date and time; its
+-- lines share LINK. TRACTOR and TRAILER are checked against the trucking files.
+CREATE TABLE VXRLTL90 (
+  TERMINAL CHAR(10),
+  CHECKDATE DATE,
+  CHECKTIME CHAR(6),
+  LINK CHAR(15),
+  TRACTOR CHAR(10),
+  TRAILER CHAR(10),
+  RECNO NUMERIC(10)
+);
+CREATE UNIQUE INDEX VXRLTL90_RECNO ON VXRLTL90 (RECNO);
+CREATE INDEX VXRLTL90_TERMINAL_CHECKDATE_CHECKTIME ON VXRLTL90 (TERMINAL, CHECKDATE, CHECKTIME);
+CREATE INDEX VXRLTL90_LINK ON VXRLTL90 (LINK);

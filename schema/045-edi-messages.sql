@@ -1,0 +1,38 @@
+-- Received EDI 214 messages, written by the suite EDI component and turned into
+-- delivery updates or new freight bills by the 214 messages screen.
+
+-- One row per message. STATUS DLVR is a delivery; CUSTOMER is the partner code.
+-- MANIFEST may list several manifests separated by commas. HM to DESCRIPT
+-- describe one freight line.
+CREATE TABLE VXRLTL80 (
+  BILLNUMBER CHAR(20),
+  BOL CHAR(30),
+  SCAC CHAR(10),
+  SHIPNAME CHAR(40),
+  SHIPADD1 CHAR(40),
+  SHIPADD2 CHAR(40),
+  SHIPCITY CHAR(40),
+  SHIPSTATE CHAR(5),
+  SHIPZIP CHAR(15),
+  CONNAME CHAR(40),
+  CONADD1 CHAR(40),
+  CONADD2 CHAR(40),
+  CONCITY CHAR(40),
+  CONSTATE CHAR(5),
+  CONZIP CHAR(15),
+  MANIFEST CHAR(254),
+  BILLNAME CHAR(40),
+  TRAILER CHAR(10),
+  CLDATE DATE,
+  PUDATE DATE,
+  ESTDELDATE DATE,
+  STATUS CHAR(10),
+  HM CHAR(5),
+  PIECES CHAR(15),
+  WEIGHT CHAR(15),
+  DESCRIPT CHAR(80),
+  RECNO NUMERIC(10),
+  CUSTOMER CHAR(15)
+);
+CREATE UNIQUE INDEX VXRLTL80_RECNO ON VXRLTL80 (RECNO);
+CREATE INDEX VXRLTL80_BILLNUMBER ON VXRLTL80 (BILLNUMBER);
