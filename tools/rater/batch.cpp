@@ -1,0 +1,215 @@
+#include "tools/rater/batch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "tools/rater/freight.h"
+#include "tools/rater/record.h"
+#include "tools/rater/tariff.h"
+
+namespace rater {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxRequestBytes = 64 * 1024;
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A file of the folder whose name matches ignoring case, or nothing.
+std::optional<fs::path> findIgnoringCase(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  std::string want = lower(name);
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (lower(it->path().filename().string()) == want) return folder.empty() ? it->path().filename() : it->path();
+  }
+  return std::nullopt;
+}
+
+// Writes a file anew through a temporary in the same folder and a rename.
+void replaceFile(const fs::path& path, const std::string& content, mode_t mode) {
+  fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp." + std::to_string(::getpid()));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) throw std::runtime_error(temp.string() + ": " + std::strerror(errno));
+  const char* p = content.data();
+  size_t left = content.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  int err = errno;
+  if (::fchmod(fd, mode) != 0 && ok) ok = false, err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    throw std::runtime_error(path.string() + ": " + std::strerror(err));
+  }
+}
+
+class Run {
+ public:
+  Run(fs::path request, std::ostream& err) : request_(std::move(request)), err_(err) {
+    folder_ = request_.parent_path();
+    log_ = folder_ / kLogFile;
+  }
+
+  int finish(std::string_view first, std::string_view second, std::string_view detail, int code) {
+    std::string text = std::string(first) + "\n" + std::string(second) + "\n";
+    if (!detail.empty()) text += std::string(detail) + "\n";
+    err_ << "batchdos: " << request_.string() << ": " << second;
+    if (!detail.empty()) err_ << ": " << detail;
+    err_ << "\n";
+    try {
+      replaceFile(log_, text, 0644);
+    } catch (const std::exception& e) {
+      err_ << "batchdos: cannot write the log " << e.what() << "\n";
+      return kExitIoError;
+    }
+    return code;
+  }
+
+  int run() {
+    std::string content;
+    struct stat st {};
+    {
+      int fd = ::open(request_.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return ioFailure("cannot read the request file", std::strerror(errno));
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ioFailure("cannot read the request file", "not a file");
+      }
+      if (static_cast<size_t>(st.st_size) > kMaxRequestBytes) {
+        ::close(fd);
+        return finish("Refused", "the request file is too large to be a rate request", "", kExitRefused);
+      }
+      content.resize(static_cast<size_t>(st.st_size));
+      size_t got = 0;
+      while (got < content.size()) {
+        ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      ::close(fd);
+      content.resize(got);
+    }
+    size_t nl = content.find('\n');
+    std::string line = content.substr(0, nl);
+    std::string rest = nl == std::string::npos ? "" : content.substr(nl);  // newline and anything after
+    std::string lineEnd;
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      lineEnd = "\r";
+    }
+
+    RateRequest req;
+    try {
+      req = parseRequestRecord(line);
+    } catch (const RequestError& e) {
+      return finish("Refused", e.what(), "", kExitRefused);
+    }
+
+    Edition edition{req.tariffName, req.year, req.month, req.release};
+    char editionText[64];
+    std::snprintf(editionText, sizeof editionText, "%s %04d/%02d release %02d", req.tariffName.c_str(), req.year,
+                  req.month, req.release);
+    fs::path editionFolder = folder_ / editionFolderName(edition);
+    std::error_code ec;
+    if (!fs::is_directory(editionFolder, ec))
+      return finish("Failed", "Errors: tariff edition not found",
+                    std::string(editionText) + ": no folder " + editionFolder.string(), kExitNotRated);
+
+    Rating rating;
+    try {
+      Tariff tariff = Tariff::open(editionFolder);
+      rating = rateShipment(tariff, req.originZip, req.destZip, req.freightClass, req.weight);
+    } catch (const TariffError& e) {
+      return finish("Failed", "Errors: tariff edition unusable",
+                    std::string(editionText) + ": " + editionFolder.string() + "/" + e.what(), kExitNotRated);
+    } catch (const InvalidZipError& e) {
+      return finish("Failed", "Errors 0: invalid zip code", e.what(), kExitNotRated);
+    }
+
+    try {
+      writeAnswer(line, rating);
+    } catch (const AnswerError& e) {
+      return finish("Failed", "Answer does not fit the request record", e.what(), kExitNotRated);
+    }
+    try {
+      replaceFile(request_, line + lineEnd + rest, st.st_mode & 07777);
+    } catch (const std::exception& e) {
+      return ioFailure("cannot write the answer", e.what());
+    }
+
+    std::string status = rating.status == Rating::Status::Deficit   ? std::string(kStatusDeficit)
+                         : rating.status == Rating::Status::Minimum ? std::string(kStatusMinimum)
+                                                                    : std::string(kStatusRated);
+    std::string summary = request_.filename().string() + ": " + status + " class " +
+                          std::string(kClassNames[req.freightClass]) + " weight " + req.weight.str() + " rate " +
+                          rating.rate.format(2) + " charge " + rating.charge.format(2);
+    if (rating.status == Rating::Status::Deficit) summary += " deficit weight " + rating.deficitWeight.str();
+    summary += " (" + std::string(kLanesFile) + " line " + std::to_string(rating.laneLine) + ")";
+    std::string text = "Rated\n" + summary + "\n";
+    try {
+      replaceFile(log_, text, 0644);
+    } catch (const std::exception& e) {
+      err_ << "batchdos: cannot write the log " << e.what() << "\n";
+      return kExitIoError;
+    }
+    return kExitRated;
+  }
+
+ private:
+  int ioFailure(const std::string& what, const std::string& why) {
+    finish("Failed", what, request_.string() + ": " + why, kExitIoError);
+    return kExitIoError;
+  }
+
+  fs::path request_;
+  fs::path folder_;
+  fs::path log_;
+  std::ostream& err_;
+};
+
+}  // namespace
+
+fs::path resolveRequestPath(std::string_view arg) {
+  fs::path given{std::string(arg)};
+  std::error_code ec;
+  if (fs::exists(given, ec)) return given;
+  std::string text(arg);
+  bool drivePath = text.find('\\') != std::string::npos ||
+                   (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])));
+  if (drivePath) {
+    size_t cut = text.find_last_of("\\:");
+    if (auto found = findIgnoringCase(fs::path(), text.substr(cut + 1))) return *found;
+    return given;
+  }
+  if (auto found = findIgnoringCase(given.parent_path(), given.filename().string())) return *found;
+  return given;
+}
+
+int runBatch(std::string_view requestArg, std::ostream& err) {
+  return Run(resolveRequestPath(requestArg), err).run();
+}
+
+}  // namespace rater

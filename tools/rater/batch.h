@@ -1,0 +1,45 @@
+// One run of the batch rater over the file protocol.
+//
+// The caller writes a request record into <rate directory>/<bill rep>.TXT and the line "b"
+// (busy) into <rate directory>/batchrun.log, starts the rater on the request, and polls: first
+// the request file (column 307 not blank = answered), then the log (no longer "b" = finished).
+// So the rater writes the answer into the request file first and the log last, each by
+// writing a new file and renaming it over the old, so that a poller never reads half a file.
+//
+// Log written (replacing the busy mark):
+//   rated      "Rated" / "<file>: <status> rate <r> charge <c> ..."
+//   bad zip    "Failed" / "Errors 0: invalid zip code" / detail
+//   no tariff  "Failed" / "Errors: tariff edition not found" / detail
+//   bad tariff "Failed" / "Errors: tariff edition unusable" / file:line: detail
+//   refused    "Refused" / why the request is not a rate request (the request file is left as is)
+// The caller tells the two "Errors" lines apart by whether the line holds a "0"; the tariff
+// lines therefore never do (details that might go on the third line).
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string_view>
+
+namespace rater {
+
+inline constexpr const char* kLogFile = "batchrun.log";
+
+enum ExitCode {
+  kExitRated = 0,
+  kExitNotRated = 1,  // bad zip, tariff missing or unusable, answer does not fit
+  kExitRefused = 2,   // not a rate request, or bad command line
+  kExitIoError = 3,   // request or log could not be read or written
+};
+
+// The request file a command-line argument names. The batch file names it the way the rating
+// engine wrote it, possibly as a drive path ("X:\RATES\SMITH.TXT") after changing into the rate
+// directory, and file names there are not case-sensitive: an argument that does not name a file
+// as it stands is looked up by its last component, ignoring case, in its folder (or, for a
+// drive path, in the current folder).
+std::filesystem::path resolveRequestPath(std::string_view arg);
+
+// Rates the request file and writes the answer and the log; messages for people go to err.
+// Returns an ExitCode.
+int runBatch(std::string_view requestArg, std::ostream& err);
+
+}  // namespace rater
