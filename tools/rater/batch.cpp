@@ -39,7 +39,11 @@ std::optional<fs::path> findIgnoringCase(const fs::path& folder, const std::stri
 
 // Writes a file anew through a temporary in the same folder and a rename.
 void replaceFile(const fs::path& path, const std::string& content, mode_t mode) {
-  fs::path temp = path.parent_path() / ("." + path.filename().string() + ".tmp." + std::to_string(::getpid()));
+  std::string name = ".";
+  name += path.filename().string();
+  name += ".tmp.";
+  name += std::to_string(::getpid());
+  fs::path temp = path.parent_path() / name;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) throw std::runtime_error(temp.string() + ": " + std::strerror(errno));
   const char* p = content.data();

@@ -1,6 +1,6 @@
 // A tariff edition: base rates per hundredweight by lane, freight class and weight break.
 //
-// An edition is a folder of three plain-text files (see TARIFF-FORMAT.md beside this file):
+// An edition is a folder of three plain-text files (see README.md beside this file):
 //   edition.txt  name, year, month and release of the edition
 //   rates.txt    rate scales: for each scale and class, one rate per weight break
 //   lanes.txt    origin and destination zip ranges -> rate scale and absolute minimum charge
