@@ -1,9 +1,6 @@
 // Runs the real batchdos program on real files, as the rating engine drives it: request file
 // and busy log written, program started, answer and log read back.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 
@@ -15,24 +12,8 @@ namespace {
 
 using namespace ratertest;
 
-struct Result {
-  int exitCode = -1;
-  std::string err;
-};
-
-// Starts batchdos with one argument in a working folder and waits for it.
 Result runBatchdos(const std::string& arg, const fs::path& cwd, const fs::path& errFile) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) dup2(fd, 2);
-    execl(BATCHDOS_PATH, "batchdos", arg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(errFile)};
+  return runProgram({BATCHDOS_PATH, arg}, cwd, errFile);
 }
 
 std::vector<std::string> lines(const std::string& text) {

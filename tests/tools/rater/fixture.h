@@ -2,14 +2,18 @@
 // whose numbers the tests can check by hand.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/rater/freight.h"
 #include "tools/rater/tariff.h"
@@ -111,6 +115,29 @@ inline fs::path writeEdition(const fs::path& rateDir) {
                                       scaleLines("C", kScaleC100));
   writeText(folder / "lanes.txt", kLanesText);
   return folder;
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string err;
+};
+
+// Runs a program (path first) in a working folder, its standard error into a file, and waits.
+inline Result runProgram(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& errFile) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(errFile)};
 }
 
 inline int classOf(const char* name) { return *rater::classIndex(name); }

@@ -176,6 +176,23 @@ TEST(Tariff, TheIndexAnswersAsTheTextAndFollowsEdits) {
   EXPECT_TRUE(Tariff::open(folder).mapped());
 }
 
+TEST(Tariff, AnEditInTheSecondOfTheBuildIsSeenEvenWithSameSizeTimeAndFile) {
+  TempDir dir;
+  fs::path folder = writeEdition(dir.path());
+  fs::path lanes = folder / "lanes.txt";
+  auto time = fs::last_write_time(lanes);
+  ASSERT_EQ(Tariff::open(folder).findLane(44102, 45000)->minimumCents, 9500);
+  // Rewritten in place (same inode), same size, and the time set back: only the content differs.
+  std::string text = readText(lanes);
+  text.replace(text.find("95.00"), 5, "97.00");
+  {
+    std::fstream out(lanes, std::ios::in | std::ios::out | std::ios::binary);
+    out << text;
+  }
+  fs::last_write_time(lanes, time);
+  EXPECT_EQ(Tariff::open(folder).findLane(44102, 45000)->minimumCents, 9700);
+}
+
 TEST(Tariff, ADamagedIndexIsRebuiltFromTheText) {
   TempDir dir;
   fs::path folder = writeEdition(dir.path());
