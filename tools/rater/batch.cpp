@@ -212,6 +212,17 @@ fs::path resolveRequestPath(std::string_view arg) {
   return given;
 }
 
+LogReading readLog(std::string_view text, std::string_view tariffYear) {
+  if (!text.empty() && text.front() == 'b') return {true, ""};
+  size_t nl = text.find('\n');
+  std::string_view second = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+  second = second.substr(0, second.find('\n'));
+  if (second.substr(0, 6) != "Errors") return {false, "Operation Timed Out"};
+  if (second.find('0') != std::string_view::npos)
+    return {false, "Error in Calculation\nNormally Caused By Invalid Zip Codes"};
+  return {false, "Error in Calculation\nTarrif file for " + std::string(tariffYear) + " Not Found"};
+}
+
 int runBatch(std::string_view requestArg, std::ostream& err) {
   return Run(resolveRequestPath(requestArg), err).run();
 }

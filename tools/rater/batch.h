@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace rater {
@@ -41,5 +42,20 @@ std::filesystem::path resolveRequestPath(std::string_view arg);
 // Rates the request file and writes the answer and the log; messages for people go to err.
 // Returns an ExitCode.
 int runBatch(std::string_view requestArg, std::ostream& err);
+
+// The caller's reading of batchrun.log once the request file shows no answer: busy while the
+// log starts with "b"; otherwise the message the rating engine shows: "Error in Calculation\n
+// Normally Caused By Invalid Zip Codes" when the second line starts with "Errors" and holds a
+// "0", "Error in Calculation\nTarrif file for <tariff year> Not Found" when it starts with
+// "Errors" without a "0", else "Operation Timed Out".
+//
+// The rater writes the answer before the log, so a caller that read the request file just
+// before the answer landed can find the log already finished: it must read the request file
+// once more before taking any of these messages.
+struct LogReading {
+  bool busy = false;
+  std::string message;
+};
+LogReading readLog(std::string_view logText, std::string_view tariffYear);
 
 }  // namespace rater

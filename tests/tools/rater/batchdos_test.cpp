@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fixture.h"
+#include "tools/rater/batch.h"
 #include "tools/rater/record.h"
 
 namespace rater {
@@ -150,6 +151,8 @@ TEST_F(Batchdos, UnknownZipIsReportedAsInvalidZipCodes) {
     EXPECT_NE(log[0].substr(0, 1), "b") << dest;
     EXPECT_EQ(log[1].substr(0, 6), "Errors") << dest;
     EXPECT_NE(log[1].find('0'), std::string::npos) << dest << ": " << log[1];
+    EXPECT_EQ(readLog(readText(this->log()), "2006").message,
+              "Error in Calculation\nNormally Caused By Invalid Zip Codes");
   }
 }
 
@@ -162,6 +165,7 @@ TEST_F(Batchdos, MissingOrBrokenEditionIsReportedAsTariffNotFound) {
   EXPECT_EQ(log[1].substr(0, 6), "Errors");
   EXPECT_EQ(log[1].find('0'), std::string::npos) << log[1];
   EXPECT_NE(log[2].find("MARS500-200704-R02"), std::string::npos) << log[2];
+  EXPECT_EQ(readLog(readText(this->log()), "2007").message, "Error in Calculation\nTarrif file for 2007 Not Found");
   EXPECT_FALSE(answerPresent(answerLine()));
 
   fs::path lanes = rates() / "MARS500-200604-R03" / "lanes.txt";
@@ -194,8 +198,31 @@ TEST_F(Batchdos, MalformedRequestIsRefusedWithoutTouchingOtherFiles) {
     auto log = logLines();
     ASSERT_GE(log.size(), 2u) << bad;
     EXPECT_EQ(log[0], "Refused") << bad;
-    EXPECT_NE(log[1].substr(0, 6), "Errors") << bad;
+    EXPECT_EQ(readLog(readText(this->log()), "2006").message, "Operation Timed Out") << bad;
     EXPECT_NE(r.err.find("batchdos"), std::string::npos) << bad;
+  }
+}
+
+TEST(BatchLog, TheEngineReadsTheLogSo) {
+  struct Case {
+    const char* log;
+    bool busy;
+    const char* message;
+  } cases[] = {
+      {"b\n", true, ""},
+      {"Rated\nSMITH.TXT: RATED\n", false, "Operation Timed Out"},
+      {"Refused\ncolumn 75 should be blank\n", false, "Operation Timed Out"},
+      {"Failed\nErrors 0: invalid zip code\nno lane\n", false, "Error in Calculation\nNormally Caused By Invalid Zip Codes"},
+      {"Failed\nErrors: tariff edition not found\nMARS 500 2006/04\n", false,
+       "Error in Calculation\nTarrif file for 2006 Not Found"},
+      {"Failed\nErrors\n", false, "Error in Calculation\nTarrif file for 2006 Not Found"},
+      {"Failed\nerrors 0\n", false, "Operation Timed Out"},
+      {"", false, "Operation Timed Out"},
+  };
+  for (const auto& c : cases) {
+    LogReading r = readLog(c.log, "2006");
+    EXPECT_EQ(r.busy, c.busy) << c.log;
+    EXPECT_EQ(r.message, c.message) << c.log;
   }
 }
 
