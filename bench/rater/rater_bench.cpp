@@ -123,7 +123,8 @@ void BM_RateInProcessRecord(benchmark::State& state) {
   rater::Tariff tariff = rater::Tariff::open(w.folder);
   std::vector<std::string> records;
   for (const Shipment& s : w.shipments) {
-    rater::RequestFields f{s.dest, s.origin, std::string(rater::kClassNames[s.cls]), s.weightText, "2006", "04", "03"};
+    rater::RequestFields f{s.dest, s.origin, std::string(rater::kClassNames[s.cls]), s.weightText, "2006",
+                           "04",   "03"};
     records.push_back(rater::buildRequestRecord(f));
   }
   size_t i = 0;
@@ -160,7 +161,8 @@ void BM_RateEndToEnd(benchmark::State& state) {
   for (auto _ : state) {
     const Shipment& s = w.shipments[i++ & 4095];
     auto start = Clock::now();
-    rater::RequestFields f{s.dest, s.origin, std::string(rater::kClassNames[s.cls]), s.weightText, "2006", "04", "03"};
+    rater::RequestFields f{s.dest, s.origin, std::string(rater::kClassNames[s.cls]), s.weightText, "2006",
+                           "04",   "03"};
     writeFile(request, rater::buildRequestRecord(f) + "\n");
     writeFile(log, "b\n");
     pid_t pid;

@@ -32,7 +32,8 @@ std::optional<fs::path> findIgnoringCase(const fs::path& folder, const std::stri
   std::string want = lower(name);
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
        it.increment(ec)) {
-    if (lower(it->path().filename().string()) == want) return folder.empty() ? it->path().filename() : it->path();
+    if (lower(it->path().filename().string()) == want)
+      return folder.empty() ? it->path().filename() : it->path();
   }
   return std::nullopt;
 }
@@ -134,8 +135,8 @@ class Run {
 
     Edition edition{req.tariffName, req.year, req.month, req.release};
     char editionText[64];
-    std::snprintf(editionText, sizeof editionText, "%s %04d/%02d release %02d", req.tariffName.c_str(), req.year,
-                  req.month, req.release);
+    std::snprintf(editionText, sizeof editionText, "%s %04d/%02d release %02d", req.tariffName.c_str(),
+                  req.year, req.month, req.release);
     fs::path editionFolder = folder_ / editionFolderName(edition);
     std::error_code ec;
     if (!fs::is_directory(editionFolder, ec))
@@ -168,8 +169,8 @@ class Run {
                          : rating.status == Rating::Status::Minimum ? std::string(kStatusMinimum)
                                                                     : std::string(kStatusRated);
     std::string summary = request_.filename().string() + ": " + status + " class " +
-                          std::string(kClassNames[req.freightClass]) + " weight " + req.weight.str() + " rate " +
-                          rating.rate.format(2) + " charge " + rating.charge.format(2);
+                          std::string(kClassNames[req.freightClass]) + " weight " + req.weight.str() +
+                          " rate " + rating.rate.format(2) + " charge " + rating.charge.format(2);
     if (rating.status == Rating::Status::Deficit) summary += " deficit weight " + rating.deficitWeight.str();
     summary += " (" + std::string(kLanesFile) + " line " + std::to_string(rating.laneLine) + ")";
     std::string text = "Rated\n" + summary + "\n";

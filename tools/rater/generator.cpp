@@ -35,8 +35,9 @@ struct Prefix {
 double roadMiles(const Prefix& a, const Prefix& b) {
   constexpr double kEarthMiles = 3958.8, kRad = 3.14159265358979323846 / 180.0;
   double dLat = (b.latitude - a.latitude) * kRad, dLon = (b.longitude - a.longitude) * kRad;
-  double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
-             std::cos(a.latitude * kRad) * std::cos(b.latitude * kRad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+  double h = std::sin(dLat / 2) * std::sin(dLat / 2) + std::cos(a.latitude * kRad) *
+                                                           std::cos(b.latitude * kRad) * std::sin(dLon / 2) *
+                                                           std::sin(dLon / 2);
   return 2 * kEarthMiles * std::asin(std::min(1.0, std::sqrt(h))) * kRoadFactor;
 }
 
@@ -57,15 +58,21 @@ int bandOf(double miles) {
     if (miles <= kBlocks[i]) return static_cast<int>(i);
   return static_cast<int>(kBlocks.size() - 1);
 }
-int64_t bandMidMiles(int band) { return (int64_t{band == 0 ? 0 : kBlocks[band - 1]} + kBlocks[band]) / 2; }
+int64_t bandMidMiles(int band) {
+  return (int64_t{band == 0 ? 0 : kBlocks[band - 1]} + kBlocks[band]) / 2;
+}
 
 // Integer arithmetic throughout so that the files are the same on every machine.
-int64_t baseCents(int band) { return 4200 + (52 * bandMidMiles(band) + 5) / 10; }  // $42 + 5.2 cents a mile
+int64_t baseCents(int band) {
+  return 4200 + (52 * bandMidMiles(band) + 5) / 10;
+}  // $42 + 5.2 cents a mile
 int64_t rateCents(int band, int cls, int brk) {
   int64_t scaled = baseCents(band) * kClassPermille[cls] * kBreakPermille[brk];
   return (scaled + 500000) / 1000000;
 }
-int64_t minimumCents(int band) { return 9500 + (3 * bandMidMiles(band) / 100) * 100; }  // whole dollars
+int64_t minimumCents(int band) {
+  return 9500 + (3 * bandMidMiles(band) / 100) * 100;
+}  // whole dollars
 
 std::string money(int64_t cents) {
   char text[32];
@@ -158,7 +165,8 @@ GeneratedEdition generateEdition(const std::vector<ZipCode>& zips, const Generat
   for (int band : bands) {
     for (int c = 0; c < kClassCount; ++c) {
       char text[32];
-      std::snprintf(text, sizeof text, "%-6s %-5s", scaleName(band).c_str(), std::string(kClassNames[c]).c_str());
+      std::snprintf(text, sizeof text, "%-6s %-5s", scaleName(band).c_str(),
+                    std::string(kClassNames[c]).c_str());
       rates += text;
       for (int b = 0; b < kBreakCount; ++b) {
         std::snprintf(text, sizeof text, " %7s", money(rateCents(band, c, b)).c_str());
@@ -180,8 +188,9 @@ GeneratedEdition generateEdition(const std::vector<ZipCode>& zips, const Generat
     std::string origin = prefixRange(prefixes[o].number, prefixes[last].number);
     for (const Cell& cell : rows[o]) {
       char text[96];
-      std::snprintf(text, sizeof text, "%-10s %-12s %-6s %9s\n", origin.c_str(), prefixRange(cell.lo, cell.hi).c_str(),
-                    scaleName(cell.band).c_str(), money(minimumCents(cell.band)).c_str());
+      std::snprintf(text, sizeof text, "%-10s %-12s %-6s %9s\n", origin.c_str(),
+                    prefixRange(cell.lo, cell.hi).c_str(), scaleName(cell.band).c_str(),
+                    money(minimumCents(cell.band)).c_str());
       lanes += text;
       ++out.lanes;
     }

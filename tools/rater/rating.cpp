@@ -25,12 +25,15 @@ std::optional<uint32_t> zipNumber(std::string_view text) {
 
 namespace {
 // weight x rate x 0.01, to the cent.
-Decimal chargeFor(const Decimal& weight, const Decimal& rate) { return (weight * rate).shiftedRight(2).rounded(2); }
+Decimal chargeFor(const Decimal& weight, const Decimal& rate) {
+  return (weight * rate).shiftedRight(2).rounded(2);
+}
 }  // namespace
 
 Rating rateShipment(const Tariff& tariff, uint32_t originZip, uint32_t destZip, int freightClass,
                     const Decimal& weight) {
-  if (freightClass < 0 || freightClass >= kClassCount) throw std::invalid_argument("freight class out of range");
+  if (freightClass < 0 || freightClass >= kClassCount)
+    throw std::invalid_argument("freight class out of range");
   if (weight.isNegative() || weight.isZero() || weight.scale() > 2)
     throw std::invalid_argument("weight must be above 0 with at most 2 decimals");
   auto lane = tariff.findLane(originZip, destZip);
@@ -73,8 +76,8 @@ Rating rateShipment(const Tariff& tariff, uint32_t originZip, uint32_t destZip, 
   return r;
 }
 
-Rating rateShipment(const Tariff& tariff, std::string_view originZip, std::string_view destZip, int freightClass,
-                    const Decimal& weight) {
+Rating rateShipment(const Tariff& tariff, std::string_view originZip, std::string_view destZip,
+                    int freightClass, const Decimal& weight) {
   auto origin = zipNumber(originZip);
   if (!origin) throw InvalidZipError("origin zip \"" + std::string(originZip) + "\" is not a zip code");
   auto dest = zipNumber(destZip);

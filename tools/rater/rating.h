@@ -48,7 +48,7 @@ class InvalidZipError : public std::runtime_error {
 Rating rateShipment(const Tariff& tariff, uint32_t originZip, uint32_t destZip, int freightClass,
                     const Decimal& weight);
 // As above from zip texts; throws InvalidZipError for a text that is not a zip.
-Rating rateShipment(const Tariff& tariff, std::string_view originZip, std::string_view destZip, int freightClass,
-                    const Decimal& weight);
+Rating rateShipment(const Tariff& tariff, std::string_view originZip, std::string_view destZip,
+                    int freightClass, const Decimal& weight);
 
 }  // namespace rater

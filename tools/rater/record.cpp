@@ -37,7 +37,9 @@ std::string hundredthsAsAmount(std::string_view line, Columns c, const char* wha
   std::string_view text = fieldText(line, c);
   if (text.empty()) return "0.00";
   auto d = Decimal::parse(text);
-  if (!d) throw AnswerError(std::string(what) + " \"" + std::string(text) + "\" in " + columnsText(c) + " is not a number");
+  if (!d)
+    throw AnswerError(std::string(what) + " \"" + std::string(text) + "\" in " + columnsText(c) +
+                      " is not a number");
   return d->shiftedRight(2).format(2);
 }
 
@@ -87,14 +89,15 @@ RateRequest parseRequestRecord(std::string_view line) {
   if (line.size() < static_cast<size_t>(col::kRelease.last))
     throw RequestError("the request line ends at column " + std::to_string(line.size()) +
                        ", before the tariff release (" + columnsText(col::kRelease) + ")");
-  if (answerPresent(line)) throw RequestError("the request already holds an answer (column 307 is not blank)");
+  if (answerPresent(line))
+    throw RequestError("the request already holds an answer (column 307 is not blank)");
 
   // Every column outside the request fields must be blank: a field written one column off shows
   // up here instead of being rated as something else.
   std::string used(kRecordWidth, '.');
   auto mark = [&](Columns c) { std::fill(used.begin() + c.first - 1, used.begin() + c.last, 'u'); };
-  for (Columns c : {col::kDestZip, col::kOriginZip, col::kTenThousand, col::kClass, col::kWeight, col::kTariffName,
-                    col::kYear, col::kMonth, col::kRelease})
+  for (Columns c : {col::kDestZip, col::kOriginZip, col::kTenThousand, col::kClass, col::kWeight,
+                    col::kTariffName, col::kYear, col::kMonth, col::kRelease})
     mark(c);
   for (int c : col::kZeroFlags) mark({c, c});
   mark({col::kZeroFlag405, col::kZeroFlag405});
@@ -103,11 +106,12 @@ RateRequest parseRequestRecord(std::string_view line) {
     if (ch < 0x20 || ch > 0x7e)
       throw RequestError("column " + std::to_string(i + 1) + " holds a character that is not printable text");
     if (used[i] == '.' && ch != ' ')
-      throw RequestError("column " + std::to_string(i + 1) + " should be blank but holds \"" + std::string(1, line[i]) +
-                         "\"");
+      throw RequestError("column " + std::to_string(i + 1) + " should be blank but holds \"" +
+                         std::string(1, line[i]) + "\"");
   }
   for (int c : col::kZeroFlags)
-    if (line[static_cast<size_t>(c - 1)] != '0') throw RequestError("column " + std::to_string(c) + " should hold \"0\"");
+    if (line[static_cast<size_t>(c - 1)] != '0')
+      throw RequestError("column " + std::to_string(c) + " should hold \"0\"");
   if (line[col::kZeroFlag405 - 1] != '0') throw RequestError("column 405 should hold \"0\"");
   if (line.substr(col::kTenThousand.first - 1, col::kTenThousand.width()) != "10000")
     throw RequestError(columnsText(col::kTenThousand) + " should hold \"10000\"");
@@ -131,7 +135,8 @@ RateRequest parseRequestRecord(std::string_view line) {
                        " is not letters, digits, blanks, \"-\" or \"_\"");
   std::string_view year = fieldText(line, col::kYear), month = fieldText(line, col::kMonth),
                    release = fieldText(line, col::kRelease);
-  if (year.size() != 4 || !isDigits(year)) throw RequestError("tariff year \"" + std::string(year) + "\" is not 4 digits");
+  if (year.size() != 4 || !isDigits(year))
+    throw RequestError("tariff year \"" + std::string(year) + "\" is not 4 digits");
   if (month.size() != 2 || !isDigits(month) || month < "01" || month > "12")
     throw RequestError("tariff month \"" + std::string(month) + "\" is not 01 to 12");
   if (release.size() != 2 || !isDigits(release) || release == "00")

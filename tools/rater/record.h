@@ -29,7 +29,7 @@ namespace col {
 constexpr Columns kDestZip{1, 6};
 constexpr Columns kOriginZip{7, 12};
 constexpr int kZeroFlags[] = {13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53};  // "0" in each
-constexpr Columns kTenThousand{70, 74};                                    // "10000"
+constexpr Columns kTenThousand{70, 74};                                     // "10000"
 constexpr Columns kClass{76, 79};
 constexpr Columns kWeight{80, 86};  // "%.2f"; column 86 is taken over by the rate in the answer
 constexpr int kZeroFlag405 = 405;
@@ -74,10 +74,10 @@ std::string buildRequestRecord(const RequestFields& fields);
 
 // A request as the rater reads it.
 struct RateRequest {
-  std::string destZip;    // trimmed field text; checked against the tariff when rating
+  std::string destZip;  // trimmed field text; checked against the tariff when rating
   std::string originZip;
-  int freightClass = 0;   // index into kClassNames
-  Decimal weight;         // pounds, above 0
+  int freightClass = 0;  // index into kClassNames
+  Decimal weight;        // pounds, above 0
   std::string tariffName;
   int year = 0, month = 0, release = 0;
 };

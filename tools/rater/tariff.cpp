@@ -22,15 +22,16 @@
 namespace rater {
 
 TariffError::TariffError(std::string file, int line, const std::string& message)
-    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message : file + ": " + message),
+    : std::runtime_error(line > 0 ? file + ":" + std::to_string(line) + ": " + message
+                                  : file + ": " + message),
       file_(std::move(file)),
       line_(line) {}
 
 bool validTariffName(std::string_view name) {
   if (name.empty() || name.size() > 31 || name.front() == ' ' || name.back() == ' ') return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
-           c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
+           c == '-' || c == '_';
   });
 }
 
@@ -46,7 +47,8 @@ std::string editionFolderName(const Edition& e) {
 std::optional<ZipRange> parseZipRange(std::string_view text) {
   if (text == "*") return ZipRange{};
   auto digits = [](std::string_view s) {
-    return !s.empty() && s.size() <= 5 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 5 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
   auto value = [](std::string_view s) {
     uint32_t v = 0;
@@ -70,8 +72,8 @@ constexpr uint32_t kNoLane = 0xFFFFFFFFu;
 constexpr uint32_t kIndexVersion = 1;
 constexpr char kMagic[8] = {'L', 'T', 'L', 'R', 'I', 'D', 'X', '\n'};
 constexpr uint64_t kMaxIndexEntries = 64u * 1024 * 1024;  // refuses lanes that overlap past reason
-constexpr int64_t kMaxRateCents = 999999;                   // 9999.99: six answer columns
-constexpr int64_t kMaxMinimumCents = 99999999;              // 999999.99: eight answer columns
+constexpr int64_t kMaxRateCents = 999999;                 // 9999.99: six answer columns
+constexpr int64_t kMaxMinimumCents = 99999999;            // 999999.99: eight answer columns
 
 struct Stamp {
   uint64_t size = 0;
@@ -91,8 +93,8 @@ struct Header {
   int32_t year, month, release, reserved;
   char name[32];
   uint32_t nOriginSeg, nOriginRefs, nGroups, nDestSeg, nLanes, nScales;
-  uint64_t offOriginStart, offOriginRefBegin, offOriginRefs, offGroupBegin, offDestStart, offDestLane, offLanes,
-      offRates;
+  uint64_t offOriginStart, offOriginRefBegin, offOriginRefs, offGroupBegin, offDestStart, offDestLane,
+      offLanes, offRates;
   uint64_t fileSize;
 };
 
@@ -145,7 +147,9 @@ int64_t nowSec() {
   return static_cast<int64_t>(ts.tv_sec);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -190,10 +194,12 @@ Edition parseEdition(const std::string& text) {
     std::string key(l.fields[0]);
     std::string_view value = l.rest;
     auto fail = [&](const std::string& m) { throw TariffError(kEditionFile, l.number, m); };
-    if (seen.count(key)) fail("\"" + key + "\" given twice (first on line " + std::to_string(seen[key]) + ")");
+    if (seen.count(key))
+      fail("\"" + key + "\" given twice (first on line " + std::to_string(seen[key]) + ")");
     seen[key] = l.number;
     auto number = [&](size_t width, int lo, int hi) {
-      if (value.size() != width || !allDigits(value)) fail(key + " must be " + std::to_string(width) + " digits");
+      if (value.size() != width || !allDigits(value))
+        fail(key + " must be " + std::to_string(width) + " digits");
       int v = std::stoi(std::string(value));
       if (v < lo || v > hi) fail(key + " " + std::string(value) + " is out of range");
       return v;
@@ -246,7 +252,8 @@ Rates parseRates(const std::string& text) {
            std::to_string(l.fields.size()) + " fields");
     std::string_view scale = l.fields[0];
     if (scale.size() > 16 || !std::all_of(scale.begin(), scale.end(), [](char c) {
-          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+          return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '_';
         }))
       fail("scale \"" + std::string(scale) + "\" must be up to 16 letters, digits, \"-\" or \"_\"");
     auto cls = classIndex(l.fields[1]);
@@ -264,12 +271,13 @@ Rates parseRates(const std::string& text) {
     }
     int& first = lineOf[id][*cls];
     if (first)
-      fail("scale " + std::string(scale) + " class " + std::string(l.fields[1]) + " given twice (first on line " +
-           std::to_string(first) + ")");
+      fail("scale " + std::string(scale) + " class " + std::string(l.fields[1]) +
+           " given twice (first on line " + std::to_string(first) + ")");
     first = l.number;
     for (int b = 0; b < kBreakCount; ++b)
-      r.cents[(id * kClassCount + *cls) * kBreakCount + b] = static_cast<int32_t>(
-          parseCents(l.fields[2 + b], kMaxRateCents, kRatesFile, l.number, std::string(kBreakNames[b]) + " rate", false));
+      r.cents[(id * kClassCount + *cls) * kBreakCount + b] =
+          static_cast<int32_t>(parseCents(l.fields[2 + b], kMaxRateCents, kRatesFile, l.number,
+                                          std::string(kBreakNames[b]) + " rate", false));
   }
   if (r.names.empty()) throw TariffError(kRatesFile, 0, "holds no rates");
   for (uint32_t id = 0; id < r.names.size(); ++id) {
@@ -297,16 +305,19 @@ std::vector<LaneText> parseLanes(const std::string& text, const Rates& rates) {
   for (const Line& l : splitLines(text)) {
     auto fail = [&](const std::string& m) { throw TariffError(kLanesFile, l.number, m); };
     if (l.fields.size() != 4)
-      fail("expected origin, destination, scale and minimum charge, found " + std::to_string(l.fields.size()) +
-           " fields");
+      fail("expected origin, destination, scale and minimum charge, found " +
+           std::to_string(l.fields.size()) + " fields");
     auto origin = parseZipRange(l.fields[0]);
-    if (!origin) fail("origin \"" + std::string(l.fields[0]) + "\" is not a zip, a zip prefix, a range lo-hi or *");
+    if (!origin)
+      fail("origin \"" + std::string(l.fields[0]) + "\" is not a zip, a zip prefix, a range lo-hi or *");
     auto dest = parseZipRange(l.fields[1]);
-    if (!dest) fail("destination \"" + std::string(l.fields[1]) + "\" is not a zip, a zip prefix, a range lo-hi or *");
+    if (!dest)
+      fail("destination \"" + std::string(l.fields[1]) + "\" is not a zip, a zip prefix, a range lo-hi or *");
     auto scale = rates.ids.find(l.fields[2]);
     if (scale == rates.ids.end()) fail("scale \"" + std::string(l.fields[2]) + "\" is not in " + kRatesFile);
     int64_t minimum = parseCents(l.fields[3], kMaxMinimumCents, kLanesFile, l.number, "minimum charge", true);
-    auto [it, fresh] = seen.emplace(std::array<uint32_t, 4>{origin->lo, origin->hi, dest->lo, dest->hi}, l.number);
+    auto [it, fresh] =
+        seen.emplace(std::array<uint32_t, 4>{origin->lo, origin->hi, dest->lo, dest->hi}, l.number);
     if (!fresh) fail("same origin and destination as line " + std::to_string(it->second));
     lanes.push_back({*origin, *dest, scale->second, minimum, static_cast<uint32_t>(l.number)});
   }
@@ -338,7 +349,8 @@ void sweep(std::vector<Interval> items, Emit emit) {
   }
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  std::sort(items.begin(), items.end(), [](const Interval& a, const Interval& b) { return a.range.lo < b.range.lo; });
+  std::sort(items.begin(), items.end(),
+            [](const Interval& a, const Interval& b) { return a.range.lo < b.range.lo; });
   std::set<Interval> active;
   std::vector<Interval> byEnd;  // min-heap on hi
   auto endsLater = [](const Interval& a, const Interval& b) { return a.range.hi > b.range.hi; };
@@ -373,7 +385,8 @@ Compiled compile(const std::vector<LaneText>& lanes) {
   for (uint32_t i = 0; i < lanes.size(); ++i) {
     const LaneText& l = lanes[i];
     c.lanes.push_back({l.scale, l.line, l.minimumCents});
-    auto [it, fresh] = groupOf.emplace(std::make_pair(l.origin.lo, l.origin.hi), static_cast<uint32_t>(groups.size()));
+    auto [it, fresh] =
+        groupOf.emplace(std::make_pair(l.origin.lo, l.origin.hi), static_cast<uint32_t>(groups.size()));
     if (fresh) {
       groups.push_back({l.origin, i, it->second});
       groupLanes.emplace_back();
@@ -411,7 +424,9 @@ Compiled compile(const std::vector<LaneText>& lanes) {
   return c;
 }
 
-uint64_t align8(uint64_t n) { return (n + 7) & ~uint64_t{7}; }
+uint64_t align8(uint64_t n) {
+  return (n + 7) & ~uint64_t{7};
+}
 
 // Lays the compiled edition out as the index file holds it.
 struct Sources {
@@ -476,9 +491,10 @@ bool layoutFits(const Header& h, size_t size) {
     return off % 8 == 0 && off >= sizeof(Header) && off <= size && count <= (size - off) / each;
   };
   return h.nOriginSeg > 0 && fits(h.offOriginStart, h.nOriginSeg, 4) &&
-         fits(h.offOriginRefBegin, uint64_t{h.nOriginSeg} + 1, 4) && fits(h.offOriginRefs, h.nOriginRefs, 4) &&
-         fits(h.offGroupBegin, uint64_t{h.nGroups} + 1, 4) && fits(h.offDestStart, h.nDestSeg, 4) &&
-         fits(h.offDestLane, h.nDestSeg, 4) && fits(h.offLanes, h.nLanes, sizeof(PackedLane)) &&
+         fits(h.offOriginRefBegin, uint64_t{h.nOriginSeg} + 1, 4) &&
+         fits(h.offOriginRefs, h.nOriginRefs, 4) && fits(h.offGroupBegin, uint64_t{h.nGroups} + 1, 4) &&
+         fits(h.offDestStart, h.nDestSeg, 4) && fits(h.offDestLane, h.nDestSeg, 4) &&
+         fits(h.offLanes, h.nLanes, sizeof(PackedLane)) &&
          fits(h.offRates, uint64_t{h.nScales} * kClassCount * kBreakCount, 4);
 }
 
@@ -575,7 +591,9 @@ struct Tariff::Storage {
 };
 
 namespace {
-const Header& header(const uint8_t* base) { return *reinterpret_cast<const Header*>(base); }
+const Header& header(const uint8_t* base) {
+  return *reinterpret_cast<const Header*>(base);
+}
 
 // An index built within a second of a source's time is checked by content at every open; once
 // the sources are older than that, the same index is written again with the present time so
@@ -625,7 +643,8 @@ Tariff Tariff::open(const std::filesystem::path& folder, IndexUse use) {
                      h.byteOrder == 0x01020304 && layoutFits(h, storage->mapSize) &&
                      h.name[sizeof h.name - 1] == '\0' && indexDescribes(h, folder, src);
         // A renamed folder keeps its files' stamps; it must still name the edition it holds.
-        if (fresh) fresh = folder.filename() == editionFolderName(Edition{h.name, h.year, h.month, h.release});
+        if (fresh)
+          fresh = folder.filename() == editionFolderName(Edition{h.name, h.year, h.month, h.release});
         if (fresh) {
           refreshBuildTime(folder, h, storage->mapSize, src, use);
           t.edition_ = Edition{h.name, h.year, h.month, h.release};
@@ -655,7 +674,9 @@ Tariff Tariff::open(const std::filesystem::path& folder, IndexUse use) {
   return t;
 }
 
-void writeIndex(const std::filesystem::path& folder) { writeIndexFile(folder, build(folder, stampSources(folder)).buffer); }
+void writeIndex(const std::filesystem::path& folder) {
+  writeIndexFile(folder, build(folder, stampSources(folder)).buffer);
+}
 
 std::optional<LaneMatch> Tariff::findLane(uint32_t originZip, uint32_t destZip) const {
   const Header& h = header(base_);
@@ -696,7 +717,11 @@ int64_t Tariff::rateCents(uint32_t scale, int freightClass, int weightBreak) con
   return array<int32_t>(base_, h.offRates)[(scale * kClassCount + freightClass) * kBreakCount + weightBreak];
 }
 
-size_t Tariff::laneCount() const { return header(base_).nLanes; }
-size_t Tariff::scaleCount() const { return header(base_).nScales; }
+size_t Tariff::laneCount() const {
+  return header(base_).nLanes;
+}
+size_t Tariff::scaleCount() const {
+  return header(base_).nScales;
+}
 
 }  // namespace rater

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
   }
   try {
     auto g = rater::generateEdition(rater::readZipCodes(csv), options, dir);
-    std::cout << g.folder.string() << ": " << g.prefixes << " zip prefixes, " << g.lanes << " lanes, " << g.scales
-              << " rate scales\n";
+    std::cout << g.folder.string() << ": " << g.prefixes << " zip prefixes, " << g.lanes << " lanes, "
+              << g.scales << " rate scales\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "tariffgen: " << e.what() << "\n";

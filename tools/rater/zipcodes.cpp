@@ -20,7 +20,8 @@ std::vector<ZipCode> readZipCodes(const std::filesystem::path& csv) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (number == 1) {
-      if (line != "zip,state,city,longitude,latitude") fail("expected the header zip,state,city,longitude,latitude");
+      if (line != "zip,state,city,longitude,latitude")
+        fail("expected the header zip,state,city,longitude,latitude");
       continue;
     }
     if (line.empty()) continue;

@@ -165,7 +165,8 @@ TEST_F(Batchdos, MissingOrBrokenEditionIsReportedAsTariffNotFound) {
   EXPECT_EQ(log[1].substr(0, 6), "Errors");
   EXPECT_EQ(log[1].find('0'), std::string::npos) << log[1];
   EXPECT_NE(log[2].find("MARS500-200704-R02"), std::string::npos) << log[2];
-  EXPECT_EQ(readLog(readText(this->log()), "2007").message, "Error in Calculation\nTarrif file for 2007 Not Found");
+  EXPECT_EQ(readLog(readText(this->log()), "2007").message,
+            "Error in Calculation\nTarrif file for 2007 Not Found");
   EXPECT_FALSE(answerPresent(answerLine()));
 
   fs::path lanes = rates() / "MARS500-200604-R03" / "lanes.txt";
@@ -212,7 +213,8 @@ TEST(BatchLog, TheEngineReadsTheLogSo) {
       {"b\n", true, ""},
       {"Rated\nSMITH.TXT: RATED\n", false, "Operation Timed Out"},
       {"Refused\ncolumn 75 should be blank\n", false, "Operation Timed Out"},
-      {"Failed\nErrors 0: invalid zip code\nno lane\n", false, "Error in Calculation\nNormally Caused By Invalid Zip Codes"},
+      {"Failed\nErrors 0: invalid zip code\nno lane\n", false,
+       "Error in Calculation\nNormally Caused By Invalid Zip Codes"},
       {"Failed\nErrors: tariff edition not found\nMARS 500 2006/04\n", false,
        "Error in Calculation\nTarrif file for 2006 Not Found"},
       {"Failed\nErrors\n", false, "Error in Calculation\nTarrif file for 2006 Not Found"},

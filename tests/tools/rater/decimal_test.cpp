@@ -5,7 +5,9 @@
 namespace rater {
 namespace {
 
-Decimal dec(const char* text) { return *Decimal::parse(text); }
+Decimal dec(const char* text) {
+  return *Decimal::parse(text);
+}
 
 TEST(Decimal, ParsesOnlyPlainDecimalsWithinTheirPlaces) {
   struct Case {
@@ -13,10 +15,13 @@ TEST(Decimal, ParsesOnlyPlainDecimalsWithinTheirPlaces) {
     int maxScale;
     const char* shown;  // nullptr: refused
   } cases[] = {
-      {"12", 2, "12"},      {" 12.50 ", 2, "12.5"}, {"-0.25", 2, "-0.25"}, {"5.", 2, "5"},
-      {".5", 2, "0.5"},     {"+3", 2, "3"},         {"12.345", 2, nullptr}, {"1e3", 9, nullptr},
-      {"1,000", 9, nullptr}, {"", 9, nullptr},      {"-", 9, nullptr},      {".", 9, nullptr},
-      {"1 2", 9, nullptr},  {"99999999999999999999", 9, nullptr},
+      {"12", 2, "12"},        {" 12.50 ", 2, "12.5"},
+      {"-0.25", 2, "-0.25"},  {"5.", 2, "5"},
+      {".5", 2, "0.5"},       {"+3", 2, "3"},
+      {"12.345", 2, nullptr}, {"1e3", 9, nullptr},
+      {"1,000", 9, nullptr},  {"", 9, nullptr},
+      {"-", 9, nullptr},      {".", 9, nullptr},
+      {"1 2", 9, nullptr},    {"99999999999999999999", 9, nullptr},
   };
   for (const auto& c : cases) {
     auto d = Decimal::parse(c.text, c.maxScale);
@@ -35,9 +40,9 @@ TEST(Decimal, RoundsHalfAwayFromZero) {
     int places;
     const char* expected;
   } cases[] = {
-      {"2.675", 2, "2.68"},   {"-2.675", 2, "-2.68"}, {"15.045", 2, "15.05"}, {"15.0449", 2, "15.04"},
-      {"0.005", 2, "0.01"},   {"-0.005", 2, "-0.01"}, {"0.0049", 2, "0.00"},  {"19.5", 0, "20"},
-      {"18.5", 0, "19"},      {"7", 2, "7.00"},       {"-0.001", 2, "0.00"},
+      {"2.675", 2, "2.68"}, {"-2.675", 2, "-2.68"}, {"15.045", 2, "15.05"}, {"15.0449", 2, "15.04"},
+      {"0.005", 2, "0.01"}, {"-0.005", 2, "-0.01"}, {"0.0049", 2, "0.00"},  {"19.5", 0, "20"},
+      {"18.5", 0, "19"},    {"7", 2, "7.00"},       {"-0.001", 2, "0.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(dec(c.value).format(c.places), c.expected) << c.value;
 }

@@ -140,6 +140,8 @@ inline Result runProgram(const std::vector<std::string>& args, const fs::path& c
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(errFile)};
 }
 
-inline int classOf(const char* name) { return *rater::classIndex(name); }
+inline int classOf(const char* name) {
+  return *rater::classIndex(name);
+}
 
 }  // namespace ratertest

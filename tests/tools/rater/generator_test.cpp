@@ -83,20 +83,22 @@ TEST_F(Generated, RatesBehaveLikeATariff) {
 TEST(Tariffgen, WritesAnEditionFromTheCommandLine) {
   TempDir dir;
   writeText(dir.path() / "zips.csv", kZips);
-  Result r = runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv", "--rates", "rates", "--name", "DEMO 1", "--year",
-                         "2025", "--month", "7", "--release", "2"},
+  Result r = runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv", "--rates", "rates", "--name", "DEMO 1",
+                         "--year", "2025", "--month", "7", "--release", "2"},
                         dir.path(), dir.path() / "err");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   Tariff t = Tariff::open(dir.path() / "rates" / "DEMO1-202507-R02");
   EXPECT_EQ(t.edition().name, "DEMO 1");
   EXPECT_TRUE(t.findLane(44101, 90001));
 
-  EXPECT_EQ(runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv"}, dir.path(), dir.path() / "err").exitCode, 2);
-  EXPECT_EQ(runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv", "--rates", "r", "--month", "13"}, dir.path(),
-                       dir.path() / "err")
+  EXPECT_EQ(runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv"}, dir.path(), dir.path() / "err").exitCode,
+            2);
+  EXPECT_EQ(runProgram({TARIFFGEN_PATH, "--zipcodes", "zips.csv", "--rates", "r", "--month", "13"},
+                       dir.path(), dir.path() / "err")
                 .exitCode,
             2);
-  r = runProgram({TARIFFGEN_PATH, "--zipcodes", "missing.csv", "--rates", "r"}, dir.path(), dir.path() / "err");
+  r = runProgram({TARIFFGEN_PATH, "--zipcodes", "missing.csv", "--rates", "r"}, dir.path(),
+                 dir.path() / "err");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("missing.csv"), std::string::npos) << r.err;
 }

@@ -34,7 +34,8 @@ TEST_F(Rate, ChargesAtTheCheapestBreak) {
       {"next break cheaper", "44102", "45000", "100", "450", "DEFICIT", "40.00", "200.00", "50", "20.00"},
       // Scale B: 900 lb at 500 lb is 360.00; as 1,000 lb 351.00 + 39.00 = 390.00 (dearer); as
       // 2,000 lb 153.00 + 1,100 lb x 0.17 = 340.00 (cheaper): the break after next wins.
-      {"break after next cheaper", "44101", "60601", "100", "900", "DEFICIT", "17.00", "340.00", "1100", "187.00"},
+      {"break after next cheaper", "44101", "60601", "100", "900", "DEFICIT", "17.00", "340.00", "1100",
+       "187.00"},
       // Fractional pounds: 480.5 lb at 50.00 = 240.25; as 500 lb 192.20 + 19.5 lb x 0.40 = 200.00.
       {"fractional weight", "44102", "45000", "100", "480.5", "DEFICIT", "40.00", "200.00", "19.5", "7.80"},
       {"no heavier break cheaper", "44102", "45000", "100", "1500", "RATED", "30.00", "450.00", "", ""},
@@ -72,8 +73,12 @@ TEST_F(Rate, ChargesAtTheCheapestBreak) {
 }
 
 TEST_F(Rate, ZipsWithoutALaneAreInvalid) {
-  for (auto [origin, dest] : {std::pair{"44102", "60601"}, {"45001", "44101"}, {"4410", "45000"},
-                               {"44102", "ABCDE"}, {"", "45000"}, {"44102", "4500x"}}) {
+  for (auto [origin, dest] : {std::pair{"44102", "60601"},
+                              {"45001", "44101"},
+                              {"4410", "45000"},
+                              {"44102", "ABCDE"},
+                              {"", "45000"},
+                              {"44102", "4500x"}}) {
     EXPECT_THROW(rate(origin, dest, "100", "500"), InvalidZipError) << origin << " -> " << dest;
   }
 }

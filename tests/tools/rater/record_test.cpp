@@ -33,9 +33,8 @@ TEST(RequestRecord, FieldsLandInTheirColumnsAndEverythingElseIsBlank) {
     int first, last;
     const char* text;
   } expected[] = {
-      {1, 6, "44101 "},  {7, 12, "43215 "},   {70, 74, "10000"},     {76, 79, "77.5"},
-      {80, 86, "1234.50"}, {405, 405, "0"},   {406, 413, "MARS 500"}, {421, 424, "2006"},
-      {425, 426, "04"},  {427, 428, "03"},
+      {1, 6, "44101 "}, {7, 12, "43215 "},      {70, 74, "10000"},  {76, 79, "77.5"}, {80, 86, "1234.50"},
+      {405, 405, "0"},  {406, 413, "MARS 500"}, {421, 424, "2006"}, {425, 426, "04"}, {427, 428, "03"},
   };
   std::string blanks(500, ' ');
   for (const auto& e : expected) {
@@ -57,7 +56,7 @@ TEST(RequestRecord, FieldsAreCutAtTheirLastColumn) {
   std::string line = buildRequestRecord(f);
   EXPECT_EQ(cols(line, 80, 87), "12345.6 ");
   EXPECT_EQ(cols(line, 1, 7), "44101-4");  // column 7 starts the origin zip
-  EXPECT_EQ(cols(line, 76, 80), "77.51");   // column 80 starts the weight
+  EXPECT_EQ(cols(line, 76, 80), "77.51");  // column 80 starts the weight
   EXPECT_EQ(line.size(), 500u);
 }
 

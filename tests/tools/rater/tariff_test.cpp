@@ -16,10 +16,19 @@ TEST(Tariff, ZipRangesOfALane) {
     const char* text;
     uint32_t lo, hi;  // lo > hi: refused
   } cases[] = {
-      {"*", 0, 99999},          {"441", 44100, 44199},   {"4", 40000, 49999},      {"44101", 44101, 44101},
-      {"430-458", 43000, 45899}, {"44100-44199", 44100, 44199}, {"000", 0, 99},
-      {"44-441", 1, 0},         {"458-430", 1, 0},       {"441x", 1, 0},           {"", 1, 0},
-      {"123456", 1, 0},         {"430-", 1, 0},
+      {"*", 0, 99999},
+      {"441", 44100, 44199},
+      {"4", 40000, 49999},
+      {"44101", 44101, 44101},
+      {"430-458", 43000, 45899},
+      {"44100-44199", 44100, 44199},
+      {"000", 0, 99},
+      {"44-441", 1, 0},
+      {"458-430", 1, 0},
+      {"441x", 1, 0},
+      {"", 1, 0},
+      {"123456", 1, 0},
+      {"430-", 1, 0},
   };
   for (const auto& c : cases) {
     auto r = parseZipRange(c.text);
@@ -44,19 +53,14 @@ TEST(Tariff, TheNarrowestCoveringLaneRates) {
     uint32_t origin, dest;
     uint32_t line;  // 0: no lane
   } cases[] = {
-      {44102, 45000, 4},  // 441 -> 430-458
-      {44101, 45000, 5},  // the single origin zip is narrower than its prefix
-      {44101, 60601, 5},
-      {44102, 44150, 6},  // same origin range: the narrower destination wins
-      {44199, 43000, 4},  // range ends are inside
-      {44199, 45899, 4},
-      {44102, 45900, 0},  // just past the range
-      {44102, 60601, 0},
-      {45001, 46010, 7},  // two equally narrow lanes: the first in the file
-      {45001, 46120, 8},  // only the later one covers it
-      {45001, 44101, 0},
-      {0, 0, 0},
-      {99999, 99999, 0},
+      {44102, 45000, 4},                     // 441 -> 430-458
+      {44101, 45000, 5},                     // the single origin zip is narrower than its prefix
+      {44101, 60601, 5}, {44102, 44150, 6},  // same origin range: the narrower destination wins
+      {44199, 43000, 4},                     // range ends are inside
+      {44199, 45899, 4}, {44102, 45900, 0},  // just past the range
+      {44102, 60601, 0}, {45001, 46010, 7},  // two equally narrow lanes: the first in the file
+      {45001, 46120, 8},                     // only the later one covers it
+      {45001, 44101, 0}, {0, 0, 0},         {99999, 99999, 0},
   };
   for (const auto& c : cases) {
     auto lane = t.findLane(c.origin, c.dest);
@@ -95,7 +99,8 @@ TEST(Tariff, BadFilesAreRefusedWithFileAndLine) {
     const char* reason;
   } cases[] = {
       {"lane without minimum", replaceIn("lanes.txt", "C      0\n", "C\n"), "lanes.txt", 6, "found 3 fields"},
-      {"unknown scale", replaceIn("lanes.txt", "460          A", "460          Q"), "lanes.txt", 7, "scale \"Q\""},
+      {"unknown scale", replaceIn("lanes.txt", "460          A", "460          Q"), "lanes.txt", 7,
+       "scale \"Q\""},
       {"uneven range", replaceIn("lanes.txt", "430-458", "43-458"), "lanes.txt", 4, "destination \"43-458\""},
       {"backward range", replaceIn("lanes.txt", "441       430-458", "441-440   430-458"), "lanes.txt", 4,
        "origin \"441-440\""},
@@ -105,20 +110,26 @@ TEST(Tariff, BadFilesAreRefusedWithFileAndLine) {
       {"same lane twice", append("lanes.txt", "441 44100-44199 A 1\n"), "lanes.txt", 9, "as line 6"},
       {"bad class", replaceIn("rates.txt", "A 92.5", "A 92"), "rates.txt", 9, "class \"92\""},
       {"zero rate", replaceIn("rates.txt", "A 100 50.00", "A 100 0.00"), "rates.txt", 10, "L5C rate"},
-      {"rate too large", replaceIn("rates.txt", "A 100 50.00", "A 100 10000.00"), "rates.txt", 10, "too large"},
+      {"rate too large", replaceIn("rates.txt", "A 100 50.00", "A 100 10000.00"), "rates.txt", 10,
+       "too large"},
       {"missing rate", replaceIn("rates.txt", "A 100 50.00 ", "A 100 "), "rates.txt", 10, "found 10 fields"},
-      {"class given twice", append("rates.txt", "B 85 1 1 1 1 1 1 1 1 1\n"), "rates.txt", 56, "first on line 26"},
-      {"scale missing a class", replaceIn("rates.txt", "C 500", "D 500"), "rates.txt", 38, "no rates for class 500"},
+      {"class given twice", append("rates.txt", "B 85 1 1 1 1 1 1 1 1 1\n"), "rates.txt", 56,
+       "first on line 26"},
+      {"scale missing a class", replaceIn("rates.txt", "C 500", "D 500"), "rates.txt", 38,
+       "no rates for class 500"},
       {"unknown key", append("edition.txt", "effective 2006-04-01\n"), "edition.txt", 7, "unknown key"},
       {"two-digit year", replaceIn("edition.txt", "2006", "06"), "edition.txt", 3, "year must be 4 digits"},
       {"month 13", replaceIn("edition.txt", "month    04", "month    13"), "edition.txt", 4, "out of range"},
       {"no release", replaceIn("edition.txt", "release  03\n", ""), "edition.txt", 0, "no release"},
       {"year given twice", append("edition.txt", "year 2006\n"), "edition.txt", 7, "twice"},
-      {"name with a slash", replaceIn("edition.txt", "MARS 500", "MARS/500"), "edition.txt", 2, "name must be"},
+      {"name with a slash", replaceIn("edition.txt", "MARS 500", "MARS/500"), "edition.txt", 2,
+       "name must be"},
       {"edition of another folder", replaceIn("edition.txt", "2006", "2007"), "edition.txt", 0,
        "names edition MARS500-200704-R03"},
-      {"lanes file missing", [](const fs::path& f) { fs::remove(f / "lanes.txt"); }, "lanes.txt", 0, "cannot be read"},
-      {"no lanes", [](const fs::path& f) { writeText(f / "lanes.txt", "# none yet\n"); }, "lanes.txt", 0, "no lanes"},
+      {"lanes file missing", [](const fs::path& f) { fs::remove(f / "lanes.txt"); }, "lanes.txt", 0,
+       "cannot be read"},
+      {"no lanes", [](const fs::path& f) { writeText(f / "lanes.txt", "# none yet\n"); }, "lanes.txt", 0,
+       "no lanes"},
   };
   for (const auto& c : cases) {
     TempDir dir;
