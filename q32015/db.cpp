@@ -1,0 +1,253 @@
+#include "q32015/db.h"
+
+#include <map>
+
+#include "q32015/db_engines.h"
+#include "q32015/schema.h"
+
+namespace q32 {
+
+std::string Failure::text() const { return statement + "\n" + code + "\n\n" + message; }
+
+namespace {
+
+// PACK and blank statements: nothing to run.
+class EmptyStatement final : public Statement {
+ public:
+  explicit EmptyStatement(std::string_view sql) { sql_ = sql; }
+  bool execute(std::span<const Value>, Failure&) override { return true; }
+  bool next() override { return false; }
+  int columnCount() const override { return 0; }
+  std::string_view text(int) const override { return {}; }
+  bool isNull(int) const override { return true; }
+  std::string columnName(int) const override { return {}; }
+  long long rowsChanged() const override { return 0; }
+};
+
+// BEGIN, COMMIT and ROLLBACK sent as statement text go to the transaction calls, so
+// that nesting and the engines' own rules stay in one place.
+class ControlStatement final : public Statement {
+ public:
+  ControlStatement(Database& db, Translation::Kind kind, std::string_view sql) : db_(db), kind_(kind) { sql_ = sql; }
+  bool execute(std::span<const Value>, Failure& failure) override {
+    switch (kind_) {
+      case Translation::Kind::Begin: return db_.begin(failure);
+      case Translation::Kind::Commit: return db_.commit(failure);
+      default: return db_.rollback(failure);
+    }
+  }
+  bool next() override { return false; }
+  int columnCount() const override { return 0; }
+  std::string_view text(int) const override { return {}; }
+  bool isNull(int) const override { return true; }
+  std::string columnName(int) const override { return {}; }
+  long long rowsChanged() const override { return 0; }
+
+ private:
+  Database& db_;
+  Translation::Kind kind_;
+};
+
+struct Registry {
+  std::mutex mutex;
+  long long seq = 0;
+  std::map<InstanceHandle, std::pair<long long, std::shared_ptr<Database>>> byInstance;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+std::shared_ptr<Database> Database::open(std::string_view url, Failure* failure) {
+  Failure local;
+  Failure& f = failure ? *failure : local;
+  f.clear();
+  f.statement = "open";
+  std::string u(url);
+  std::shared_ptr<Database> db;
+  if (u.rfind("sqlite:", 0) == 0) {
+    std::string path = u.substr(7);
+    if (path.rfind("//", 0) == 0) path = path.substr(2);  // sqlite:///abs/path
+    if (path.empty()) {
+      f.code = "URL";
+      f.message = "no file named in " + u;
+      return nullptr;
+    }
+    db = engines::openSqlite(path, u, f);
+  } else if (u.rfind("postgresql://", 0) == 0 || u.rfind("postgres://", 0) == 0) {
+    db = engines::openPostgres(u, f);
+  } else {
+    f.code = "URL";
+    f.message = "unknown database URL (expected sqlite:PATH or postgresql://...): " + cleanText(u);
+    return nullptr;
+  }
+  if (db) f.clear();
+  return db;
+}
+
+std::unique_ptr<Statement> Database::prepare(std::string_view sql, Failure& failure, bool native) {
+  failure.clear();
+  Translation t = native ? translateNative(sql, engine()) : translate(sql, engine());
+  if (!t.ok()) {
+    failure.statement = cleanText(sql);
+    failure.code = "Dialect";
+    failure.message = t.error;
+    return nullptr;
+  }
+  switch (t.kind) {
+    case Translation::Kind::Empty: return std::make_unique<EmptyStatement>(sql);
+    case Translation::Kind::Begin:
+    case Translation::Kind::Commit:
+    case Translation::Kind::Rollback: return std::make_unique<ControlStatement>(*this, t.kind, sql);
+    case Translation::Kind::Statement: break;
+  }
+  std::lock_guard lock(mutex_);
+  return compile(t, sql, failure);
+}
+
+bool Database::run(const Sql& sql, Failure& failure, long long* rowsChanged) {
+  auto st = prepare(sql.text(), failure);
+  if (!st) return false;
+  if (!st->execute(sql.params(), failure)) return false;
+  if (rowsChanged) *rowsChanged = st->rowsChanged();
+  return true;
+}
+
+bool Database::run(std::string_view sql, Failure& failure, long long* rowsChanged) {
+  auto st = prepare(sql, failure);
+  if (!st) return false;
+  if (!st->execute({}, failure)) return false;
+  if (rowsChanged) *rowsChanged = st->rowsChanged();
+  return true;
+}
+
+bool Database::begin(Failure& failure) {
+  std::lock_guard lock(mutex_);
+  failure.clear();
+  bool ok = depth_ == 0 ? execRaw(beginSql(), failure) : execRaw("SAVEPOINT q32_sp" + std::to_string(depth_), failure);
+  if (ok) ++depth_;
+  return ok;
+}
+
+bool Database::commit(Failure& failure) {
+  std::lock_guard lock(mutex_);
+  failure.clear();
+  if (depth_ == 0) {
+    failure.statement = "COMMIT";
+    failure.code = "Transaction";
+    failure.message = "no transaction is open";
+    return false;
+  }
+  if (depth_ > 1) {
+    bool ok = execRaw("RELEASE SAVEPOINT q32_sp" + std::to_string(depth_ - 1), failure);
+    if (ok) --depth_;
+    return ok;
+  }
+  depth_ = 0;
+  if (execRaw("COMMIT", failure)) return true;
+  Failure ignored;
+  execRaw("ROLLBACK", ignored);  // leave no half-open transaction behind
+  return false;
+}
+
+bool Database::rollback(Failure& failure) {
+  std::lock_guard lock(mutex_);
+  failure.clear();
+  if (depth_ == 0) {
+    failure.statement = "ROLLBACK";
+    failure.code = "Transaction";
+    failure.message = "no transaction is open";
+    return false;
+  }
+  if (depth_ > 1) {
+    bool ok = rollbackTo("q32_sp" + std::to_string(depth_ - 1), failure);
+    --depth_;
+    return ok;
+  }
+  depth_ = 0;
+  return rollbackOuter(failure);
+}
+
+bool Database::rollbackTo(const std::string& savepoint, Failure& failure) {
+  return execRaw("ROLLBACK TO SAVEPOINT " + savepoint, failure) && execRaw("RELEASE SAVEPOINT " + savepoint, failure);
+}
+
+long long Database::reserveNumbers(std::string_view counter, long long count, Failure& failure) {
+  failure.clear();
+  if (count < 1) count = 1;
+  std::string name = cleanText(counter);
+  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (name.empty()) {
+    failure.statement = "NextNum";
+    failure.code = "NextNum";
+    failure.message = "no counter name";
+    return -1;
+  }
+  return reserveRaw(name, count, failure);
+}
+
+Transaction::Transaction(Database& db) : db_(db) { active_ = db_.begin(failure_); }
+
+Transaction::~Transaction() {
+  if (active_) {
+    Failure ignored;
+    db_.rollback(ignored);
+  }
+}
+
+bool Transaction::commit() {
+  if (!active_) return false;
+  active_ = false;
+  return db_.commit(failure_);
+}
+
+bool Transaction::rollback() {
+  if (!active_) return false;
+  active_ = false;
+  return db_.rollback(failure_);
+}
+
+void registerDatabase(InstanceHandle instance, std::shared_ptr<Database> db) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.byInstance[instance] = {++r.seq, std::move(db)};
+}
+
+void unregisterDatabase(InstanceHandle instance) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.byInstance.erase(instance);
+}
+
+std::shared_ptr<Database> databaseFor(InstanceHandle instance) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.byInstance.find(instance);
+  return it != r.byInstance.end() ? it->second.second : nullptr;
+}
+
+std::shared_ptr<Database> defaultDatabase() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  const std::pair<long long, std::shared_ptr<Database>>* best = nullptr;
+  for (auto& [instance, entry] : r.byInstance)
+    if (!best || entry.first > best->first) best = &entry;
+  return best ? best->second : nullptr;
+}
+
+bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failure, std::string_view schemaDir) {
+  auto db = Database::open(url, &failure);
+  if (!db) return false;
+  auto result = installSchema(*db, schemaDir);
+  if (!result.ok) {
+    failure = result.failure;
+    return false;
+  }
+  registerDatabase(instance, std::move(db));
+  return true;
+}
+
+}  // namespace q32

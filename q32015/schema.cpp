@@ -1,0 +1,184 @@
+#include "q32015/schema.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "q32015/connection.h"
+
+#ifndef LTL_SCHEMA_DIR
+#define LTL_SCHEMA_DIR "schema"
+#endif
+
+namespace q32 {
+
+namespace fs = std::filesystem;
+
+std::string SchemaResult::message() const {
+  if (ok) return {};
+  std::string where = file.empty() ? std::string() : file + (line ? ":" + std::to_string(line) : "") + ": ";
+  return where + failure.message + (failure.statement.empty() ? "" : "\n" + failure.statement);
+}
+
+std::string defaultSchemaDir() {
+  const char* env = std::getenv("LTL_SCHEMA_DIR");
+  return env && *env ? env : LTL_SCHEMA_DIR;
+}
+
+namespace {
+
+// The number a schema file starts with; -1 for other files.
+long long fileNumber(const std::string& name) {
+  size_t i = 0;
+  while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+  if (i == 0 || i > 12 || i >= name.size() || name[i] != '-') return -1;
+  if (name.size() < 4 || name.substr(name.size() - 4) != ".sql") return -1;
+  return std::atoll(name.substr(0, i).c_str());
+}
+
+SchemaResult fail(std::string file, int line, Failure f, std::vector<std::string> applied = {}) {
+  SchemaResult r;
+  r.ok = false;
+  r.applied = std::move(applied);
+  r.file = std::move(file);
+  r.line = line;
+  r.failure = std::move(f);
+  return r;
+}
+
+const char* kVersionTable = "CREATE TABLE IF NOT EXISTS SCHEMAVERSION (FILENAME CHAR(200), APPLIED DATE)";
+
+std::set<std::string> appliedFiles(Database& db) {
+  std::set<std::string> out;
+  VXRSConnection c(db.shared_from_this());
+  if (c.ExecSQL("SELECT FILENAME FROM SCHEMAVERSION"))
+    while (c.FetchNext()) out.insert(c.GetColumn(1));
+  return out;
+}
+
+// Serialises schema work between processes for the rest of the transaction.
+bool lockSchema(Database& db, Failure& f) {
+  if (db.engine() != Engine::PostgreSQL) return true;  // BEGIN IMMEDIATE already holds the file
+  return db.run(std::string_view("SELECT pg_advisory_xact_lock(3215016)"), f);
+}
+
+struct FencesOff {
+  Database& db;
+  explicit FencesOff(Database& d) : db(d) { db.setStatementFences(false); }
+  ~FencesOff() { db.setStatementFences(true); }
+};
+
+}  // namespace
+
+std::vector<SchemaStatement> splitSchema(std::string_view text) {
+  std::vector<SchemaStatement> out;
+  std::string cur;
+  int line = 1, startLine = 0;
+  bool inString = false;
+  auto finish = [&] {
+    size_t a = cur.find_first_not_of(" \t\r\n");
+    if (a != std::string::npos) {
+      size_t b = cur.find_last_not_of(" \t\r\n");
+      out.push_back({cur.substr(a, b - a + 1), startLine});
+    }
+    cur.clear();
+    startLine = 0;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!inString && c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '\n') ++line;
+    if (c == '\'') inString = !inString;
+    if (!inString && c == ';') {
+      // A statement ends at a ';' followed on its line only by blanks or a comment.
+      size_t j = i + 1;
+      while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
+      bool atEnd = j >= text.size() || text[j] == '\n' || (text[j] == '-' && j + 1 < text.size() && text[j + 1] == '-');
+      if (atEnd) {
+        finish();
+        continue;
+      }
+    }
+    if (startLine == 0 && !std::isspace(static_cast<unsigned char>(c))) startLine = line;
+    cur += c;
+  }
+  finish();
+  return out;
+}
+
+std::vector<fs::path> schemaFiles(const fs::path& dir) {
+  std::vector<std::pair<long long, fs::path>> found;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    if (!e.is_regular_file()) continue;
+    long long n = fileNumber(e.path().filename().string());
+    if (n >= 0) found.emplace_back(n, e.path());
+  }
+  std::sort(found.begin(), found.end(), [](auto& a, auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.filename() < b.second.filename();
+  });
+  std::vector<fs::path> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+SchemaResult installSchemaFiles(Database& db, const std::vector<fs::path>& files) {
+  SchemaResult result;
+  Failure f;
+  if (!db.run(std::string_view(kVersionTable), f)) {
+    // Another process may be creating it this moment; the per-file step retries.
+    if (db.engine() == Engine::SQLite) return fail({}, 0, f);
+  }
+  std::set<std::string> done = appliedFiles(db);
+  for (auto& path : files) {
+    std::string name = path.filename().string();
+    if (done.count(name)) continue;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      Failure e;
+      e.code = "Schema";
+      e.message = "cannot read " + path.string();
+      return fail(name, 0, e, result.applied);
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto statements = splitSchema(buf.str());
+
+    Transaction tx(db);
+    if (!tx.ok()) return fail(name, 0, tx.failure(), result.applied);
+    FencesOff fast(db);
+    if (!lockSchema(db, f) || !db.run(std::string_view(kVersionTable), f)) return fail(name, 0, f, result.applied);
+    {
+      VXRSConnection c(db.shared_from_this());
+      if (!c.ExecSQL(Sql("SELECT FILENAME FROM SCHEMAVERSION WHERE FILENAME = ?").bind(name)))
+        return fail(name, 0, c.LastFailure(), result.applied);
+      if (c.FetchNext()) continue;  // another process applied it meanwhile
+    }
+    for (auto& st : statements)
+      if (!db.run(std::string_view(st.text), f)) return fail(name, st.line, f, result.applied);
+    if (!db.run(Sql("INSERT INTO SCHEMAVERSION (FILENAME, APPLIED) VALUES (?, TODAY())").bind(name), f))
+      return fail(name, 0, f, result.applied);
+    if (!tx.commit()) return fail(name, 0, tx.failure(), result.applied);
+    result.applied.push_back(name);
+  }
+  return result;
+}
+
+SchemaResult installSchema(Database& db, std::string_view dir) {
+  fs::path folder(dir.empty() ? defaultSchemaDir() : std::string(dir));
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    Failure e;
+    e.code = "Schema";
+    e.message = "no schema folder " + folder.string();
+    return fail({}, 0, e);
+  }
+  return installSchemaFiles(db, schemaFiles(folder));
+}
+
+}  // namespace q32
