@@ -48,9 +48,11 @@ struct World {
   std::vector<Shipment> shipments;
 
   World() {
-    char pattern[] = "/tmp/rater-bench-XXXXXX";
-    if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    // The rate directory goes under $TMPDIR (default /tmp): the file system it is on matters.
+    std::string pattern = (fs::temp_directory_path() / "rater-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     rates = pattern;
+    std::cerr << "rate directory " << rates.string() << "\n";
     auto zips = rater::readZipCodes(ZIPCODES_CSV);
     rater::GeneratorOptions options;
     options.edition = rater::Edition{"MARS 500", 2006, 4, 3};
@@ -156,7 +158,7 @@ void BM_RateEndToEnd(benchmark::State& state) {
   World& w = world();
   fs::path request = w.rates / "BENCH.TXT", log = w.rates / "batchrun.log";
   std::string arg = request.string();
-  std::vector<double> latencies;
+  std::vector<double> latencies, writes;
   size_t i = 0;
   for (auto _ : state) {
     const Shipment& s = w.shipments[i++ & 4095];
@@ -165,6 +167,7 @@ void BM_RateEndToEnd(benchmark::State& state) {
                            "04",   "03"};
     writeFile(request, rater::buildRequestRecord(f) + "\n");
     writeFile(log, "b\n");
+    writes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     pid_t pid;
     char* argv[] = {const_cast<char*>("batchdos"), arg.data(), nullptr};
     if (posix_spawn(&pid, BATCHDOS_PATH, nullptr, nullptr, argv, environ) != 0) {
@@ -199,6 +202,9 @@ void BM_RateEndToEnd(benchmark::State& state) {
     state.counters["median_ms"] = latencies[latencies.size() / 2] * 1000;
     state.counters["p90_ms"] = latencies[latencies.size() * 9 / 10] * 1000;
     state.counters["max_ms"] = latencies.back() * 1000;
+    // The caller's own part: writing the request and the busy mark anew.
+    std::sort(writes.begin(), writes.end());
+    state.counters["write_median_ms"] = writes[writes.size() / 2] * 1000;
   }
 }
 BENCHMARK(BM_RateEndToEnd)->UseManualTime()->Iterations(500);

@@ -70,6 +70,35 @@ void replaceFile(const fs::path& path, const std::string& content, mode_t mode) 
   }
 }
 
+bool writeAllAt(int fd, const char* p, size_t n, off_t at) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+    at += w;
+  }
+  return true;
+}
+
+// The log's first character is the busy mark the caller polls. The log is rewritten in place,
+// the rest first and the first character last: a reader that finds the mark gone reads the lines
+// after it later still, so it sees them whole. No rename: on ext4 a rename over a file (like a
+// truncation to nothing) starts writeback of its data, which takes milliseconds on a busy disk.
+void writeLog(const fs::path& path, const std::string& content) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error(path.string() + ": " + std::strerror(errno));
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && writeAllAt(fd, content.data() + 1, content.size() - 1, 1) &&
+            (st.st_size <= static_cast<off_t>(content.size()) ||
+             ::ftruncate(fd, static_cast<off_t>(content.size())) == 0) &&
+            writeAllAt(fd, content.data(), 1, 0);
+  int err = errno;
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (!ok) throw std::runtime_error(path.string() + ": " + std::strerror(err));
+}
+
 class Run {
  public:
   Run(fs::path request, std::ostream& err) : request_(std::move(request)), err_(err) {
@@ -84,7 +113,7 @@ class Run {
     if (!detail.empty()) err_ << ": " << detail;
     err_ << "\n";
     try {
-      replaceFile(log_, text, 0644);
+      writeLog(log_, text);
     } catch (const std::exception& e) {
       err_ << "batchdos: cannot write the log " << e.what() << "\n";
       return kExitIoError;
@@ -175,7 +204,7 @@ class Run {
     summary += " (" + std::string(kLanesFile) + " line " + std::to_string(rating.laneLine) + ")";
     std::string text = "Rated\n" + summary + "\n";
     try {
-      replaceFile(log_, text, 0644);
+      writeLog(log_, text);
     } catch (const std::exception& e) {
       err_ << "batchdos: cannot write the log " << e.what() << "\n";
       return kExitIoError;

@@ -3,8 +3,10 @@
 // The caller writes a request record into <rate directory>/<bill rep>.TXT and the line "b"
 // (busy) into <rate directory>/batchrun.log, starts the rater on the request, and polls: first
 // the request file (column 307 not blank = answered), then the log (no longer "b" = finished).
-// So the rater writes the answer into the request file first and the log last, each by
-// writing a new file and renaming it over the old, so that a poller never reads half a file.
+// So the rater writes the answer into the request file first and the log last. The request is
+// written as a new file renamed over the old (its answer spans columns on both sides of the
+// mark, so only a whole-file swap keeps a reader from seeing half of it); the log is rewritten
+// in place with its first character last (a reader that sees the mark gone reads the rest later).
 //
 // Log written (replacing the busy mark):
 //   rated      "Rated" / "<file>: <status> rate <r> charge <c> ..."

@@ -139,6 +139,17 @@ TEST_F(Batchdos, PlainRatingAndTheIndexItLeaves) {
   EXPECT_EQ(b->charge, "300.00");
 }
 
+TEST_F(Batchdos, ALongerOldLogLeavesNoLinesBehind) {
+  writeRequest("45000", "44102", "100", "1500.00");
+  writeText(log(), "b\nErrors 0: invalid zip code from an earlier run, with a long detail line after it\n" +
+                       std::string(300, 'x') + "\n");
+  ASSERT_EQ(run().exitCode, 0);
+  auto lines = logLines();
+  ASSERT_EQ(lines.size(), 2u) << readText(log());
+  EXPECT_EQ(lines[0], "Rated");
+  EXPECT_EQ(readLog(readText(log()), "2006").message, "Operation Timed Out") << "no stale Errors line";
+}
+
 TEST_F(Batchdos, UnknownZipIsReportedAsInvalidZipCodes) {
   for (const char* dest : {"60601", "ABCDE", ""}) {
     writeRequest(dest, "44102", "100", "500.00");
