@@ -181,6 +181,9 @@ class Run {
                     std::string(editionText) + ": " + editionFolder.string() + "/" + e.what(), kExitNotRated);
     } catch (const InvalidZipError& e) {
       return finish("Failed", "Errors 0: invalid zip code", e.what(), kExitNotRated);
+    } catch (const std::exception& e) {
+      // Whatever went wrong, the caller must not be left polling a busy mark.
+      return finish("Failed", "Rating failed", e.what(), kExitNotRated);
     }
 
     try {
