@@ -878,6 +878,13 @@ std::uint64_t clockMs() {
   return st().clock;
 }
 
+std::uint64_t nextTimerDue() {
+  std::uint64_t due = 0;
+  for (auto& t : st().timers)
+    if (due == 0 || t.due < due) due = t.due;
+  return due;
+}
+
 int runTimersUntil(std::uint64_t untilMs) {
   State& s = st();
   int fired = 0;

@@ -12,6 +12,8 @@
 // returns nonzero when it handled the message; 0 lets the default handling of defWindowProc follow
 // (for messages that have one: Close, Key, FieldExit, grid keys, header clicks, commands 1 and 2 of a
 // dialog). Messages that ask a question (the host messages) return their answer as the result.
+// A procedure lives as long as its window and still gets Destroy and NcDestroy, so whatever it
+// refers to must live that long. See os/window.md for the whole picture.
 #pragma once
 
 #include <cstdint>
@@ -210,6 +212,9 @@ std::string hostStatus(Hwnd frame);  // the last status text the frame was sent
 unsigned setTimer(Hwnd h, unsigned id, unsigned intervalMs);
 bool killTimer(Hwnd h, unsigned id);
 std::uint64_t clockMs();
+// When the next timer falls due (clock time), or 0 when no timer is set: a host arms its own
+// timer for that moment and then calls runTimersUntil.
+std::uint64_t nextTimerDue();
 // Fires, in due order, every timer due up to `untilMs`, moving the clock along; returns how many
 // timer messages were delivered.
 int runTimersUntil(std::uint64_t untilMs);

@@ -192,9 +192,36 @@ TEST_F(Windows, TimersFireInDueOrderAsTheClockAdvances) {
   killTimer(b, 1);
   EXPECT_EQ(desk.advanceTime(1000), 1);
   EXPECT_EQ(fired, (std::vector<std::string>{"b1@400", "b1@800", "a7@900", "a7@1800"}));
+  EXPECT_EQ(nextTimerDue(), 2700u);
   // Setting a timer again with the same id restarts it rather than adding one.
   setTimer(a, 7, 100);
   EXPECT_EQ(timerCount(), 1);
+}
+
+// A screen manager sub-classes a window: its procedure takes what it handles and hands the rest
+// to the procedure it replaced; an object is bound to the window through its user data.
+TEST_F(Windows, AProcedureCanSubclassAWindowAndKeepThePreviousOne) {
+  std::vector<unsigned> toPrevious, toScreen;
+  Hwnd w = plain("PVvxrltl87Dlg", [&](Hwnd, unsigned m, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+    toPrevious.push_back(m);
+    return 0;
+  });
+  struct Screen {
+    WndProc previous;
+  } screen;
+  setUserData(w, &screen);
+  screen.previous =
+      setWindowProc(w, [&](Hwnd h, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+        auto* bound = static_cast<Screen*>(userData(h));
+        toScreen.push_back(m);
+        return m == msg::Timer ? 1 : bound->previous(h, m, wp, lp);
+      });
+  ASSERT_TRUE(screen.previous);
+  sendMessage(w, msg::Timer, 1);
+  enableWindow(w, false);
+  EXPECT_EQ(toScreen, (std::vector<unsigned>{msg::Timer, msg::Enable}));
+  EXPECT_EQ(toPrevious, (std::vector<unsigned>{msg::Create, msg::Enable}));
+  destroyWindow(w);  // while the procedures' captures still live
 }
 
 TEST_F(Windows, NoTimerIsHandedOutBeyondTheCapacity) {
