@@ -413,7 +413,10 @@ Hwnd createDialog(const DialogTemplate& t, Hwnd parent, WndProc proc, std::intpt
 int runDialog(const DialogTemplate& t, Hwnd owner, WndProc proc, std::intptr_t param) {
   Hwnd before = focus();
   std::uint64_t generation = focusGeneration();
-  Hwnd ownerTop = owner ? topLevel(owner) : 0;
+  // The window the owner sits in (parents only: over another modal dialog, that dialog is the one
+  // disabled, as the host frame already is).
+  Hwnd ownerTop = owner;
+  while (parent(ownerTop)) ownerTop = parent(ownerTop);
   bool disabled = false;
   if (ownerTop && isEnabledFlag(ownerTop)) {
     enableWindow(ownerTop, false);

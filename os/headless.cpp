@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <sstream>
 
@@ -242,7 +243,18 @@ void HeadlessDesktop::clearTranscript() {
 }
 
 void HeadlessDesktop::record(TranscriptEntry e) {
+  if (e.scripted && e.kind != EntryKind::Beep && e.kind != EntryKind::Progress) unscriptedInARow_ = 0;
   transcript_.push_back(std::move(e));
+}
+
+void HeadlessDesktop::unscriptedShown(const std::string& message) {
+  fail(message);
+  // Code that asks again until it gets another answer would spin for ever on the safe answer; a
+  // test is better stopped with the reason than left to its time-out.
+  if (++unscriptedInARow_ >= 1000) {
+    std::fprintf(stderr, "headless desktop: 1000 unscripted boxes in a row, the last: %s\n", message.c_str());
+    std::abort();
+  }
 }
 
 // ---- failures ----------------------------------------------------------------------------------
@@ -337,7 +349,7 @@ Answer HeadlessDesktop::messageBox(const MessageBoxSpec& box) {
     }
   } else {
     entry.scripted = false;
-    fail(unscripted(EntryKind::MessageBox, box.text, box.caption, pendingScript()));
+    unscriptedShown(unscripted(EntryKind::MessageBox, box.text, box.caption, pendingScript()));
   }
   entry.answer = a;
   record(std::move(entry));
@@ -357,7 +369,7 @@ std::optional<std::string> HeadlessDesktop::inputBox(const InputBoxSpec& box) {
     if (fromQueue) queue_.pop_front();
   } else {
     entry.scripted = false;
-    fail(unscripted(EntryKind::InputBox, box.prompt, box.title, pendingScript()));
+    unscriptedShown(unscripted(EntryKind::InputBox, box.prompt, box.title, pendingScript()));
   }
   entry.input = answer;
   record(std::move(entry));
@@ -390,7 +402,7 @@ int HeadlessDesktop::popupMenu(const PopupMenuSpec& menu) {
     }
   } else {
     entry.scripted = false;
-    fail(unscripted(EntryKind::PopupMenu, {}, menu.title, pendingScript()));
+    unscriptedShown(unscripted(EntryKind::PopupMenu, {}, menu.title, pendingScript()));
   }
   entry.result = choice;
   record(std::move(entry));
@@ -454,7 +466,7 @@ int HeadlessDesktop::runModal(Hwnd dialog) {
       return code;
     }
     entry.scripted = false;
-    fail(unscripted(EntryKind::Dialog, {}, caption, pendingScript()));
+    unscriptedShown(unscripted(EntryKind::Dialog, {}, caption, pendingScript()));
   }
   entry.result = code;
   record(std::move(entry));

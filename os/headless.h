@@ -142,6 +142,7 @@ class HeadlessDesktop : public Desktop {
   const Expectation* match(EntryKind kind, const std::string& text, const std::string& caption,
                            bool& fromQueue);
   void record(TranscriptEntry e);
+  void unscriptedShown(const std::string& message);
 
   std::deque<Expectation> queue_;
   std::vector<Expectation> standing_;
@@ -153,6 +154,7 @@ class HeadlessDesktop : public Desktop {
   std::string defaultPrinter_;
   std::vector<ProgressState> progress_;
   std::optional<long> cancelAt_;
+  int unscriptedInARow_ = 0;
   int waitDepth_ = 0;
   int waitUses_ = 0;
   // Progress windows may outlive the desktop that opened them; they check this first.

@@ -131,7 +131,8 @@ TEST_F(Headless, ModalDialogsRunTheirScriptOrFailWithTheirCaption) {
   });
   std::string chosen;
   int code = runDialog(t, 0, [&](Hwnd h, unsigned m, std::uintptr_t wp, std::intptr_t) -> std::intptr_t {
-    if (m == msg::Command && commandId(wp) == IdOk && commandCode(wp) == notify::Clicked) chosen = itemText(h, 401);
+    if (m == msg::Command && commandId(wp) == IdOk && commandCode(wp) == notify::Clicked)
+      chosen = itemText(h, 401);
     return 0;  // the default ends the dialog with IdOk
   });
   EXPECT_EQ(code, IdOk);
@@ -145,6 +146,47 @@ TEST_F(Headless, ModalDialogsRunTheirScriptOrFailWithTheirCaption) {
   EXPECT_NONFATAL_FAILURE(code = runDialog(t, 0), "dialog \"Terminal File\" was left open by its script");
   EXPECT_EQ(code, IdCancel);
   EXPECT_TRUE(findWindows({}, "Terminal File").empty());
+}
+
+TEST_F(Headless, ADialogOpenedFromADialogDisablesThatDialogUntilItEnds) {
+  DialogTemplate outer = DialogTemplate("Customer/Stop Search").edit(401, "Ref", 8).button(364, "&Display");
+  DialogTemplate inner = DialogTemplate("Matching Zipcodes").button(IdOk, "&OK");
+  Hwnd outerDlg = 0;
+  bool outerEnabledMeanwhile = true;
+  desk.expectDialog("Customer/Stop Search", [&](Driver& d) {
+    outerDlg = d.hwnd();
+    d.press(364);
+    EXPECT_TRUE(isWindowEnabled(dlgItem(outerDlg, 401)));  // enabled again afterwards
+    d.press(364);
+    endDialog(outerDlg, IdOk);
+  });
+  desk.expectDialog("Matching Zipcodes", [&](Driver& d) {
+    outerEnabledMeanwhile = isWindowEnabled(dlgItem(outerDlg, 401));
+    d.press(IdOk);
+  });
+  desk.expectDialog("Matching Zipcodes", [&](Driver& d) { d.press(IdOk); });
+  int code = runDialog(outer, 0, [&](Hwnd h, unsigned m, std::uintptr_t wp, std::intptr_t) -> std::intptr_t {
+    if (m == msg::Command && commandId(wp) == 364 && commandCode(wp) == notify::Clicked) {
+      runDialog(inner, dlgItem(h, 364));
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(code, IdOk);
+  EXPECT_FALSE(outerEnabledMeanwhile);
+}
+
+TEST(HeadlessDesktopDeathTest, CodeThatAsksForeverIsStoppedWithTheReason) {
+  EXPECT_DEATH(
+      {
+        HeadlessDesktop desk;
+        desk.setFailureHook([](const std::string&) {});
+        setDesktop(&desk);
+        while (messageBox(0, "Information has changed, Save Changes? ", "Changes", Buttons::YesNo) !=
+               Answer::Yes) {
+        }
+      },
+      "1000 unscripted boxes in a row");
 }
 
 TEST_F(Headless, AProgressWindowIsCancelledWhenTheScriptSays) {
