@@ -44,6 +44,12 @@ bool Driver::exists(std::string_view cls, std::string_view caption) {
   return !findWindows(cls, caption).empty();
 }
 
+Driver Driver::active() {
+  Hwnd child = mdiActive(mdiClient(mainFrame()));
+  if (!child) reportScriptFailure("no screen is open in the main frame");
+  return Driver(child);
+}
+
 std::string Driver::caption() const {
   return windowText(window_);
 }

@@ -54,6 +54,9 @@ class Driver {
   // a failure is reported when there is none.
   static Driver find(std::string_view className, std::string_view caption = {});
   static bool exists(std::string_view className, std::string_view caption = {});
+  // The active MDI child of the main frame (the screen a launcher just opened or brought forward);
+  // a failure is reported when there is none.
+  static Driver active();
 
   Hwnd hwnd() const { return window_; }
   explicit operator bool() const { return isWindow(window_); }

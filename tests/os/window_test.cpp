@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "os/dialog.h"
+#include "os/driver.h"
 #include "os/headless_gtest.h"
 #include "os/window.h"
 
@@ -54,6 +55,11 @@ TEST_F(Windows, MdiWalkRestoresFocusesAndRaisesEveryMatchingChild) {
   // Bringing to the top does not reorder siblings: the walk order is stable.
   EXPECT_EQ(mdiChildren(client), (std::vector<Hwnd>{a, other, b, c}));
   EXPECT_EQ(mdiBringForward(client, "PVvxrltl84Dlg"), 0);
+  EXPECT_EQ(Driver::active().hwnd(), c);
+  // The active child goes: the next one in z-order takes over, focus included.
+  destroyWindow(c);
+  EXPECT_EQ(Driver::active().hwnd(), b);
+  EXPECT_EQ(focus(), b);
 }
 
 TEST_F(Windows, ClassNamesCompareOnTheirFirst24Characters) {
