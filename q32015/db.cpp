@@ -54,6 +54,23 @@ struct Registry {
   std::map<InstanceHandle, std::pair<long long, std::shared_ptr<Database>>> byInstance;
 };
 
+// A URL fit for a message: no password.
+std::string redacted(std::string_view url) {
+  std::string u = cleanText(url);
+  size_t scheme = u.find("://");
+  size_t at = u.find('@');
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme) {
+    size_t colon = u.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at) u.replace(colon + 1, at - colon - 1, "***");
+  }
+  size_t pw = u.find("password=");
+  if (pw != std::string::npos) {
+    size_t end = u.find_first_of("& ", pw);
+    u.replace(pw + 9, (end == std::string::npos ? u.size() : end) - pw - 9, "***");
+  }
+  return u;
+}
+
 Registry& registry() {
   static Registry r;
   return r;
@@ -81,7 +98,7 @@ std::shared_ptr<Database> Database::open(std::string_view url, Failure* failure)
     db = engines::openPostgres(u, f);
   } else {
     f.code = "URL";
-    f.message = "unknown database URL (expected sqlite:PATH or postgresql://...): " + cleanText(u);
+    f.message = "unknown database URL (expected sqlite:PATH or postgresql://...): " + redacted(u);
     return nullptr;
   }
   if (db) f.clear();
@@ -238,6 +255,8 @@ std::shared_ptr<Database> defaultDatabase() {
   return best ? best->second : nullptr;
 }
 
+std::string redactedUrl(std::string_view url) { return redacted(url); }
+
 bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failure, std::string_view schemaDir) {
   auto db = Database::open(url, &failure);
   if (!db) return false;
@@ -251,3 +270,13 @@ bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failur
 }
 
 }  // namespace q32
+
+std::string VXRParseSQL(q32::InstanceHandle instance, std::string_view sql) {
+  auto db = q32::databaseFor(instance);
+  return db ? VXRParseSQL(sql, db->engine()) : std::string();
+}
+
+std::string VXRParseNativeSQL(q32::InstanceHandle instance, std::string_view sql) {
+  auto db = q32::databaseFor(instance);
+  return db ? VXRParseNativeSQL(sql, db->engine()) : std::string();
+}

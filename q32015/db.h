@@ -31,7 +31,11 @@ struct Failure {
   std::string message;
 
   bool failed() const { return !code.empty() || !message.empty(); }
-  void clear() { *this = Failure(); }
+  void clear() {
+    statement.clear();
+    code.clear();
+    message.clear();
+  }
   // "%s\n%s\n\n%s": statement, code, message, as the failure box shows it.
   std::string text() const;
 };
@@ -161,4 +165,12 @@ std::shared_ptr<Database> defaultDatabase();
 // folder) and registers the database under the instance. False with the failure.
 bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failure, std::string_view schemaDir = {});
 
+// The URL with any password replaced by "***", for messages and logs.
+std::string redactedUrl(std::string_view url);
+
 }  // namespace q32
+
+// The dialect translations for the engine of the database registered under the
+// instance; empty when none is registered or the statement is refused.
+std::string VXRParseSQL(q32::InstanceHandle instance, std::string_view sql);
+std::string VXRParseNativeSQL(q32::InstanceHandle instance, std::string_view sql);

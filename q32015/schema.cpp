@@ -18,8 +18,15 @@ namespace fs = std::filesystem;
 
 std::string SchemaResult::message() const {
   if (ok) return {};
-  std::string where = file.empty() ? std::string() : file + (line ? ":" + std::to_string(line) : "") + ": ";
-  return where + failure.message + (failure.statement.empty() ? "" : "\n" + failure.statement);
+  std::string out;
+  if (!file.empty()) {
+    out += file;
+    if (line) out.append(":").append(std::to_string(line));
+    out += ": ";
+  }
+  out += failure.message;
+  if (!failure.statement.empty()) out.append("\n").append(failure.statement);
+  return out;
 }
 
 std::string defaultSchemaDir() {

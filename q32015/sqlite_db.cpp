@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -344,8 +345,8 @@ void SqliteStatement::readRow() {
         if (k.kind == ColumnKind::Scaled && k.scale > 0) {
           out = sqlfn::fixed(static_cast<double>(v), k.scale);
         } else {
-          int n = std::snprintf(buf, sizeof buf, "%lld", v);
-          out.assign(buf, static_cast<size_t>(n));
+          auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+          out.assign(buf, static_cast<size_t>(end - buf));
         }
         break;
       }
@@ -386,8 +387,8 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
     failure.message = std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
     return false;
   }
+  // Every parameter is bound below, so the previous values need no clearing.
   sqlite3_reset(st_);
-  sqlite3_clear_bindings(st_);
   std::vector<std::string> cleaned;  // converted texts live until the statement is done
   for (size_t i = 0; i < params.size(); ++i) {
     const Value& v = params[i];
@@ -439,7 +440,6 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
   }
   changes_ = sqlite3_total_changes64(h) - before;
   sqlite3_reset(st_);
-  sqlite3_clear_bindings(st_);
   return ok;
 }
 

@@ -154,6 +154,15 @@ TEST_P(Connection, RefusesMisuseWithAReason) {
   EXPECT_FALSE(VXRvwFetchNext(nullptr));
 }
 
+TEST_P(Connection, TranslatesForTheInstancesEngine) {
+  EXPECT_EQ(VXRParseSQL(instance(), "SELECT NAME FROM CNCUST ORDER BY NAME"),
+            engine() == q32::Engine::SQLite ? "SELECT NAME FROM CNCUST ORDER BY NAME"
+                                            : "SELECT NAME FROM CNCUST ORDER BY NAME NULLS FIRST");
+  EXPECT_EQ(VXRParseNativeSQL(instance(), "SELECT 1 WHERE {} IS NULL"), "SELECT 1 WHERE NULL IS NULL");
+  static const char elsewhere = 0;
+  EXPECT_EQ(VXRParseSQL(&elsewhere, "SELECT 1"), "");
+}
+
 TEST_P(Connection, ViewCallsWorkOnTheScreensConnection) {
   VXRSConnection view(instance());
   ASSERT_TRUE(VXRvwExecSQLChange(&view, "UPDATE CNCUST SET NAME = 'Bolt Inc' WHERE REFERENCE = 'BOLT'"));
@@ -293,8 +302,11 @@ TEST_P(Connection, OpenRegistersAndInstallsTheSchema) {
   EXPECT_EQ(q32::databaseFor(&host), nullptr);
   fs::remove_all(dir);
 
-  EXPECT_FALSE(q32::openDatabase(&host, "mysql://nowhere", f));
+  EXPECT_FALSE(q32::openDatabase(&host, "mysql://clerk:s3cret@db/ltl", f));
   EXPECT_NE(f.message.find("unknown database URL"), std::string::npos);
+  EXPECT_EQ(f.message.find("s3cret"), std::string::npos) << "a password is never shown";
+  EXPECT_EQ(q32::redactedUrl("postgresql://clerk:s3cret@db:5432/ltl?password=again&x=1"),
+            "postgresql://clerk:***@db:5432/ltl?password=***&x=1");
   EXPECT_FALSE(q32::Database::open("sqlite:/nonexistent-folder/x/y.db", &f));
   EXPECT_FALSE(f.message.empty());
   EXPECT_FALSE(q32::Database::open("postgresql://127.0.0.1:1/none?connect_timeout=2", &f));
