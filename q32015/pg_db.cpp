@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "q32015/db_engines.h"
 #include "q32015/sqlfunc.h"
@@ -72,6 +73,16 @@ struct Result {
   ~Result() { PQclear(r); }
 };
 
+bool sessionSettings(PGconn* c, Failure& f) {
+  PQsetNoticeProcessor(c, ignoreNotice, nullptr);
+  Result r(PQexec(c,
+                  "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, MDY'; "
+                  "SET standard_conforming_strings TO on; SET client_min_messages TO warning"));
+  if (okStatus(r.r)) return true;
+  fillFailure(f, c, r.r, "session settings");
+  return false;
+}
+
 PGconn* connect(const std::string& url, Failure& f) {
   PGconn* c = PQconnectdb(url.c_str());
   if (PQstatus(c) != CONNECTION_OK) {
@@ -80,12 +91,7 @@ PGconn* connect(const std::string& url, Failure& f) {
     PQfinish(c);
     return nullptr;
   }
-  PQsetNoticeProcessor(c, ignoreNotice, nullptr);
-  Result r(PQexec(c,
-                  "SET client_encoding TO 'UTF8'; SET DateStyle TO 'ISO, MDY'; "
-                  "SET standard_conforming_strings TO on; SET client_min_messages TO warning"));
-  if (!okStatus(r.r)) {
-    fillFailure(f, c, r.r, "session settings");
+  if (!sessionSettings(c, f)) {
     PQfinish(c);
     return nullptr;
   }
@@ -100,6 +106,9 @@ class PgStatement final : public Statement {
       : db_(db), engineSql_(std::move(engineSql)), hideRowid_(hideRowid) {
     sql_ = sql;
     params_ = params;
+    size_t start = engineSql_.find_first_not_of(" \t\r\n(");
+    query_ = start != std::string::npos && engineSql_.size() - start >= 6 &&
+             strncasecmp(engineSql_.c_str() + start, "SELECT", 6) == 0;
   }
   ~PgStatement() override;
   bool execute(std::span<const Value> params, Failure& failure) override;
@@ -135,7 +144,9 @@ class PgStatement final : public Statement {
   PgDatabase& db_;
   std::string engineSql_;
   bool hideRowid_;
+  bool query_ = false;  // a SELECT, safe to send again
   std::string name_;  // server-side name once prepared
+  long long generation_ = 0;
   int runs_ = 0;
   Result res_;
   std::vector<Col> cols_;
@@ -202,6 +213,20 @@ class PgDatabase final : public Database {
   }
 
   std::string nextName() { return "q32_" + std::to_string(++named_); }
+
+  // A connection lost between statements (server restart, network) is made again
+  // once; statements prepared on the old one are prepared anew. Not inside a
+  // transaction: its work is gone with the connection and must fail.
+  bool reconnect() {
+    if (PQstatus(conn_) == CONNECTION_OK || depth_ > 0) return false;
+    PQreset(conn_);
+    Failure ignored;
+    if (PQstatus(conn_) != CONNECTION_OK || !sessionSettings(conn_, ignored)) return false;
+    ++generation_;
+    unused_.clear();
+    return true;
+  }
+  long long generation() const { return generation_; }
   // Server-side statements are dropped in batches, before the next one is made.
   void dropLater(std::string name) { unused_.push_back(std::move(name)); }
   void dropUnused() {
@@ -225,6 +250,10 @@ class PgDatabase final : public Database {
     std::lock_guard lock(counterConnMutex_);
     if (!counterConn_ && !(counterConn_ = connect(url_, f))) return -1;
     long long first = bump(counter, count, f);
+    if (first == -1 && !counterConn_) {  // the connection was lost: once more on a new one
+      if (!(counterConn_ = connect(url_, f))) return -1;
+      first = bump(counter, count, f);
+    }
     if (first == -2) {
       long long start = startFor(counter);
       std::string n = std::to_string(start);
@@ -274,6 +303,7 @@ class PgDatabase final : public Database {
   PGconn* counterConn_ = nullptr;
   std::mutex counterConnMutex_;
   long long named_ = 0;
+  long long generation_ = 0;
   std::vector<std::string> unused_;
 };
 
@@ -358,17 +388,31 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
   PGconn* conn = db_.conn();
   const int n = static_cast<int>(params.size());
   const char* const* vals = n ? ptrs_.data() : nullptr;
-  if (runs_++ == 1 && name_.empty()) {
-    // Run a second time: worth preparing on the server.
-    db_.dropUnused();
-    std::string name = db_.nextName();
-    Result prep(PQprepare(conn, name.c_str(), engineSql_.c_str(), n, nullptr));
-    if (okStatus(prep.r)) name_ = std::move(name);
+  auto send = [&] {
+    if (generation_ != db_.generation()) {  // prepared on a connection since lost
+      name_.clear();
+      runs_ = std::min(runs_, 1);
+      generation_ = db_.generation();
+    }
+    if (runs_++ == 1 && name_.empty()) {
+      // Run a second time: worth preparing on the server.
+      db_.dropUnused();
+      std::string name = db_.nextName();
+      Result prep(PQprepare(conn, name.c_str(), engineSql_.c_str(), n, nullptr));
+      if (okStatus(prep.r)) name_ = std::move(name);
+    }
+    return db_.run([&] {
+      return name_.empty() ? PQexecParams(conn, engineSql_.c_str(), n, nullptr, vals, nullptr, nullptr, 0)
+                           : PQexecPrepared(conn, name_.c_str(), n, vals, nullptr, nullptr, 0);
+    });
+  };
+  PGresult* r = send();
+  // After a lost connection only a query is sent again: a change may have been made
+  // before the answer was lost, and must not be made twice.
+  if (!okStatus(r) && PQstatus(conn) != CONNECTION_OK && db_.reconnect() && query_) {
+    PQclear(r);
+    r = send();
   }
-  PGresult* r = db_.run([&] {
-    return name_.empty() ? PQexecParams(conn, engineSql_.c_str(), n, nullptr, vals, nullptr, nullptr, 0)
-                         : PQexecPrepared(conn, name_.c_str(), n, vals, nullptr, nullptr, 0);
-  });
   res_ = Result(r);
   if (!okStatus(r)) {
     fillFailure(failure, conn, r, sql_);

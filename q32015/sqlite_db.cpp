@@ -280,7 +280,8 @@ class SqliteDatabase final : public Database {
 
   long long startFor(const std::string& counter) {
     if (!Ident::valid(counter)) return 1;
-    std::string sql = "SELECT MAX(RECNO) FROM " + counter;
+    // Only numbers count: a stray text RECNO sorts above them in SQLite.
+    std::string sql = "SELECT MAX(RECNO) FROM " + counter + " WHERE typeof(RECNO) IN ('integer','real')";
     sqlite3_stmt* st = nullptr;
     long long start = 1;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&

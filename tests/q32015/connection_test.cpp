@@ -315,4 +315,44 @@ TEST_P(Connection, OpenRegistersAndInstallsTheSchema) {
 
 LTL_ENGINES(Connection);
 
+// The server drops a workstation's connection (restart, network): the next query
+// runs on a new one; a change is not sent twice, it fails once and the next works.
+TEST(ServerConnection, ALostConnectionIsMadeAgain) {
+  std::string why;
+  auto t = ltltest::TestDatabase::create(q32::Engine::PostgreSQL, why);
+  if (!t) {
+    if (!ltltest::pgConfigured() && !ltltest::pgRequired()) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  q32::Failure f;
+  ASSERT_TRUE(t->db()->run("CREATE TABLE LOSTC (NAME CHAR(10), RECNO NUMERIC(10))", f)) << f.text();
+  ASSERT_TRUE(t->db()->run("INSERT INTO LOSTC (NAME,RECNO) VALUES ('one',1)", f)) << f.text();
+  VXRSConnection c(t->db());
+  VXRConnection prepared(t->db());
+  ASSERT_TRUE(prepared.PrepareSQL("SELECT NAME FROM LOSTC WHERE RECNO = ?"));
+  ASSERT_TRUE(prepared.BindParam(1, 1));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();  // prepared on the server
+
+  auto other = q32::Database::open(t->url(), &f);
+  ASSERT_TRUE(other) << f.text();
+  auto cut = [&] {
+    ASSERT_TRUE(c.ExecSQL("SELECT pg_backend_pid()") && c.FetchNext());
+    VXRSConnection killer(other);
+    ASSERT_TRUE(killer.ExecSQL("SELECT pg_terminate_backend(" + c.GetColumn(1) + ")")) << killer.FailureText();
+  };
+  cut();
+  ASSERT_TRUE(c.ExecSQL("SELECT NAME FROM LOSTC WHERE RECNO = 1")) << c.FailureText();
+  ASSERT_TRUE(c.FetchNext());
+  EXPECT_EQ(c.GetColumn(1), "one");
+  ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();
+  ASSERT_TRUE(prepared.FetchNext());
+  EXPECT_EQ(prepared.ColumnVar(1), "one");
+
+  cut();
+  EXPECT_FALSE(c.ExecSQLChange("UPDATE LOSTC SET NAME = 'two' WHERE RECNO = 1"));
+  EXPECT_FALSE(c.ErrorText2().empty());
+  ASSERT_TRUE(c.ExecSQLChange("UPDATE LOSTC SET NAME = 'two' WHERE RECNO = 1")) << c.FailureText();
+  EXPECT_EQ(c.RowsChanged(), 1);
+}
+
 }  // namespace
