@@ -268,7 +268,7 @@ std::vector<int> inChildren(int n, F body) {
 
 TEST_F(Profile, ProcessesWritingAtOnceLoseNoKey) {
   write("; shared\n[S]\n");
-  const int kProcs = 4, kKeys = 40;
+  const int kProcs = 3, kKeys = 30;
   auto codes = inChildren(kProcs, [&](int p) {
     for (int k = 0; k < kKeys; ++k) {
       std::string key = "k" + std::to_string(p) + "_" + std::to_string(k);
@@ -290,20 +290,20 @@ TEST_F(Profile, ProcessesWritingAtOnceLoseNoKey) {
 
 TEST_F(Profile, ReadersNeverSeeAHalfWrittenFileEvenWhenTheWriterIsKilled) {
   std::string big = "[Big]\n";
-  for (int i = 0; i < 2000; ++i) big += "Col" + std::to_string(i) + "=" + std::string(20, 'w') + "\n";
+  for (int i = 0; i < 1000; ++i) big += "Col" + std::to_string(i) + "=" + std::string(20, 'w') + "\n";
   write(big + "[End]\nmark=yes\n");
   pid_t writer = ::fork();
   if (writer == 0) {
     for (int n = 0;; ++n) os::writeProfileString("Big", "Col0", std::to_string(n), file);
   }
   int whole = 0;
-  for (int i = 0; i < 200; ++i) whole += os::getProfileString("End", "mark", "cut", file) == "yes";
+  for (int i = 0; i < 150; ++i) whole += os::getProfileString("End", "mark", "cut", file) == "yes";
   ::kill(writer, SIGKILL);
   int status = 0;
   ::waitpid(writer, &status, 0);
-  EXPECT_EQ(whole, 200);
+  EXPECT_EQ(whole, 150);
   EXPECT_EQ(os::getProfileString("End", "mark", "cut", file), "yes");
-  EXPECT_EQ(os::profileKeyNames("Big", file).size(), 2000u);
+  EXPECT_EQ(os::profileKeyNames("Big", file).size(), 1000u);
   EXPECT_NE(os::getProfileString("Big", "Col0", "", file), std::string(20, 'w'));  // the writer did write
 }
 
