@@ -407,6 +407,18 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
     });
   };
   PGresult* r = send();
+  // A table changed under a statement prepared on the server ("cached plan must not
+  // change result type"): the failed run changed nothing, so prepare it anew.
+  if (!okStatus(r) && !name_.empty() && PQstatus(conn) == CONNECTION_OK) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    if (state && std::strcmp(state, "0A000") == 0) {
+      PQclear(r);
+      db_.dropLater(std::move(name_));
+      name_.clear();
+      runs_ = 1;
+      r = send();
+    }
+  }
   // After a lost connection only a query is sent again: a change may have been made
   // before the answer was lost, and must not be made twice.
   if (!okStatus(r) && PQstatus(conn) != CONNECTION_OK && db_.reconnect() && query_) {

@@ -317,6 +317,7 @@ LTL_ENGINES(Connection);
 
 // The server drops a workstation's connection (restart, network): the next query
 // runs on a new one; a change is not sent twice, it fails once and the next works.
+// Statements prepared on the server survive that and a table changing under them.
 TEST(ServerConnection, ALostConnectionIsMadeAgain) {
   std::string why;
   auto t = ltltest::TestDatabase::create(q32::Engine::PostgreSQL, why);
@@ -347,6 +348,15 @@ TEST(ServerConnection, ALostConnectionIsMadeAgain) {
   ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();
   ASSERT_TRUE(prepared.FetchNext());
   EXPECT_EQ(prepared.ColumnVar(1), "one");
+
+  // The table changes under the statement prepared on the server.
+  ASSERT_TRUE(prepared.PrepareSQL("SELECT * FROM LOSTC WHERE RECNO = ?"));
+  ASSERT_TRUE(prepared.BindParam(1, 1));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();
+  ASSERT_TRUE(other->run("ALTER TABLE LOSTC ADD CITY CHAR(20)", f)) << f.text();
+  ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();
+  ASSERT_TRUE(prepared.FetchNext());
+  EXPECT_EQ(prepared.ColumnCount(), 3);
 
   cut();
   EXPECT_FALSE(c.ExecSQLChange("UPDATE LOSTC SET NAME = 'two' WHERE RECNO = 1"));

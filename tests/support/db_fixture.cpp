@@ -92,7 +92,10 @@ bool sqliteTemplate(fs::path& out, std::string& why) {
   if (fs::exists(out)) return true;
   fs::path build = out;
   build += ".build-" + uniqueSuffix();
-  if (!applyAll("sqlite:" + build.string(), why)) return false;
+  if (!applyAll("sqlite:" + build.string(), why)) {
+    for (auto suffix : {"", "-wal", "-shm"}) fs::remove(build.string() + suffix, ec);
+    return false;
+  }
   fs::rename(build, out, ec);  // another process may have won; both are the same
   return !ec || fs::exists(out);
 }
@@ -128,6 +131,8 @@ bool pgTemplate(q32::Database& admin, const std::string& base, std::string& name
     ok = ok && applyAll(withDatabase(base, build), why);
     ok = ok && admin.run("ALTER DATABASE " + build + " RENAME TO " + name, f);
     if (!ok && why.empty()) why = f.message;
+    q32::Failure ignored;
+    if (!ok) admin.run("DROP DATABASE IF EXISTS " + build + " WITH (FORCE)", ignored);
   }
   q32::Failure ignored;
   admin.run("SELECT pg_advisory_unlock(3215017)", ignored);
