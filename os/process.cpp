@@ -107,6 +107,11 @@ std::optional<Prepared> prepare(const std::vector<std::string>& argv, const Proc
       error = "An argument holds a NUL character";
       return std::nullopt;
     }
+  for (const std::string& e : options.environment)
+    if (e.find('=') == std::string::npos || e.front() == '=' || e.find('\0') != std::string::npos) {
+      error = "Invalid environment entry \"" + e + "\"";
+      return std::nullopt;
+    }
   auto program = findProgram(argv[0], options.programFolders);
   if (!program) {
     error = "Program \"" + argv[0] + "\" not found";

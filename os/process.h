@@ -57,7 +57,7 @@ std::optional<std::filesystem::path> findProgram(std::string_view name,
                                                  const std::vector<std::filesystem::path>& folders = {});
 
 // Starts a program hidden and does not wait: it runs in its own session and nobody has to reap it.
-// argv[0] is the program (looked up as findProgram does, in workingDirectory then programFolders).
+// argv[0] is the program: a path, or a name looked up in programFolders, then on PATH.
 ProcessResult startProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 // Starts a program and waits for it, at most timeout (zero: no limit). On timeout the program and
 // everything it started in its process group is killed (SIGKILL) and reaped.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/os/fixtures/scratch.h"
 
 namespace {
@@ -76,6 +78,20 @@ TEST_F(DrivePaths, RefusesUnmappedDrivesEscapesAndBadNames) {
     os::PathResult r = os::resolvePath(c.in);
     EXPECT_FALSE(r) << c.in << " gave " << r.path;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.in << ": " << r.error;
+  }
+}
+
+TEST_F(DrivePaths, NoPathOnADriveLeadsOutOfItsFolder) {
+  const std::string alphabet = std::string("cC:\\/..a*\0 ", 11);
+  std::mt19937 random(7);
+  fs::path drive = root / "c";
+  for (int round = 0; round < 3000; ++round) {
+    std::string path = "c:";
+    for (int n = random() % 24; n > 0; --n) path += alphabet[random() % alphabet.size()];
+    os::PathResult r = os::resolvePath(path);
+    if (!r) continue;
+    std::string p = r.path.lexically_normal().string();
+    EXPECT_EQ(p.rfind(drive.string(), 0), 0u) << path << " led to " << p;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <thread>
 
 #include "os/paths.h"
@@ -105,17 +107,21 @@ TEST_F(Processes, FailuresToStartAreReportedForWaitedAndDetachedStarts) {
     std::vector<std::string> argv;
     fs::path folder, out;
     const char* error;
+    std::vector<std::string> env = {};
   } cases[] = {
       {{}, {}, {}, "No program"},
       {{"no-such-program-here"}, {}, {}, "\"no-such-program-here\" not found"},
       {{(dir / "plain.txt").string()}, {}, {}, "not found"},
       {{"true"}, dir / "missing", {}, "cannot enter the folder"},
       {{"true"}, {}, dir / "missing/out.txt", "cannot create the output file"},
+      {{"true"}, {}, {}, "Invalid environment entry", {"NOEQUALS"}},
+      {{"true", std::string("a\0b", 3)}, {}, {}, "NUL"},
   };
   for (const Case& c : cases) {
     os::ProcessOptions o;
     o.workingDirectory = c.folder;
     o.stdoutFile = c.out;
+    o.environment = c.env;
     for (bool detached : {false, true}) {
       os::ProcessResult r = detached ? os::startProcess(c.argv, o) : os::runProcess(c.argv, 5s, o);
       EXPECT_FALSE(r.started) << c.error;
@@ -274,6 +280,39 @@ TEST_F(BatchFiles, LinesOutsideWhatTheModuleWritesAreRefusedBeforeAnythingRuns) 
   }
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(fs::exists(log)) << "a program ran from a refused batch file";
+}
+
+TEST_F(BatchFiles, ScrambledBatchFilesAreRefusedOrStayOnTheirDrive) {
+  // Lines like the module's, some with a character thrown in.
+  const char* lines[] = {"R:", "@R:", "CD \\Rates", "CD ..", "CD Rates", "CD R:\\Rates", "CD \\", "batchdos",
+                         "batchdos R:\\Rates\\x.txt", "batchdos ..\\x", "batchdos R:..\\x", "batchdos R:\\..\\x",
+                         "", "CD \\Rates\\..\\..\\..", "Q:"};
+  const std::string noise = std::string("\\/.:\"@%&R \0", 11);
+  std::mt19937 random(11);
+  int planned = 0;
+  for (int round = 0; round < 250; ++round) {
+    std::string text;
+    for (int n = random() % 4; n > 0; --n) {
+      std::string line = lines[random() % std::size(lines)];
+      if (random() % 4 == 0) line.insert(random() % (line.size() + 1), 1, noise[random() % noise.size()]);
+      text += line + (random() % 2 ? "\r\n" : "\n");
+    }
+    scratch::write(rates / "bad.bat", text);
+    os::ProcessOptions o = elsewhere();
+    o.programFolders = {rates};
+    os::BatchPlan plan = os::planBatchFile("R:\\Rates\\bad.bat", o);
+    if (!plan) continue;
+    planned += !plan.steps.empty();
+    for (const os::BatchStep& step : plan.steps) {
+      bool onDrive = step.folder.string().rfind((dir / "r").string(), 0) == 0 || step.folder == module;
+      EXPECT_TRUE(onDrive) << text << " runs in " << step.folder;
+      for (size_t i = 1; i < step.argv.size(); ++i)  // a mapped argument stays on its drive too
+        if (step.argv[i][0] == '/') {
+          EXPECT_EQ(step.argv[i].rfind((dir / "r").string(), 0), 0u) << text;
+        }
+    }
+  }
+  EXPECT_GT(planned, 10);  // the rounds did reach programs, not only refusals
 }
 
 TEST_F(BatchFiles, CommandLinesMapDrivePathsInTheirArguments) {

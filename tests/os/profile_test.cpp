@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <random>
 
 #include "tests/os/fixtures/scratch.h"
 
@@ -246,6 +247,29 @@ TEST_F(Profile, NamesLeadToTheSettingsFolderOrThroughTheDriveMap) {
   EXPECT_FALSE(os::writeProfileString("EDI", "214InProgress", "0", "f:\\vxr\\run32\\vxredi.ini", &error));
   EXPECT_NE(error.find("F: is not mapped"), std::string::npos) << error;
   EXPECT_EQ(os::getProfileString("EDI", "214InProgress", "", "f:\\vxr\\run32\\vxredi.ini"), "");
+}
+
+TEST_F(Profile, AnyFileTakesAWriteAndKeepsItsOtherSections) {
+  // Files made of the characters that matter to the format, in random order.
+  const std::string alphabet = std::string("[]=;#\n\r \t\"'SKTxy\0\xff", 19);
+  std::mt19937 random(2024);
+  for (int round = 0; round < 100; ++round) {
+    std::string junk;
+    for (int n = random() % 80; n > 0; --n) junk += alphabet[random() % alphabet.size()];
+    write(junk + "\n[T]\nkeep=this\n" + junk);
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const std::string& key : os::profileKeyNames("T", file))
+      before.emplace_back(key, os::getProfileString("T", key, "", file));
+    std::string error;
+    ASSERT_TRUE(os::writeProfileString("S", "K", "value " + std::to_string(round), file, &error)) << error;
+    EXPECT_EQ(os::getProfileString("s", "k", "", file), "value " + std::to_string(round)) << junk;
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const std::string& key : os::profileKeyNames("T", file))
+      after.emplace_back(key, os::getProfileString("T", key, "", file));
+    EXPECT_EQ(before, after) << junk;
+    ASSERT_TRUE(os::deleteProfileSection("S", file, &error)) << error;
+    EXPECT_EQ(os::getProfileString("S", "K", "gone", file), "gone") << junk;
+  }
 }
 
 // Runs body in n child processes at once and returns their exit codes.
