@@ -228,7 +228,10 @@ class PgDatabase final : public Database {
   }
   long long generation() const { return generation_; }
   // Server-side statements are dropped in batches, before the next one is made.
-  void dropLater(std::string name) { unused_.push_back(std::move(name)); }
+  void dropLater(std::string name) {
+    std::lock_guard lock(mutex_);
+    unused_.push_back(std::move(name));
+  }
   void dropUnused() {
     if (unused_.empty() || depth_ > 0) return;
     std::string sql;

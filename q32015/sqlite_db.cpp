@@ -97,7 +97,7 @@ class SqliteDatabase;
 class SqliteStatement final : public Statement {
  public:
   SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::string_view sql, int params);
-  ~SqliteStatement() override { sqlite3_finalize(st_); }
+  ~SqliteStatement() override;
   bool execute(std::span<const Value> params, Failure& failure) override;
   bool next() override {
     if (cur_ + 1 >= static_cast<long>(rows_)) {
@@ -118,7 +118,7 @@ class SqliteStatement final : public Statement {
   }
   std::string columnName(int c) const override {
     if (c < 0 || c >= ncols_) return {};
-    std::string n = sqlite3_column_name(st_, c);
+    std::string n = names_[static_cast<size_t>(c)];
     for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return n;
   }
@@ -139,6 +139,7 @@ class SqliteStatement final : public Statement {
   sqlite3_stmt* st_;
   int ncols_;
   std::vector<ColumnKind> kinds_;
+  std::vector<std::string> names_;
   std::vector<std::string> cells_;
   std::vector<char> nulls_;
   size_t rows_ = 0;
@@ -327,7 +328,16 @@ SqliteStatement::SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::stri
   sql_ = sql;
   params_ = params;
   kinds_.reserve(static_cast<size_t>(ncols_));
-  for (int c = 0; c < ncols_; ++c) kinds_.push_back(kindOf(sqlite3_column_decltype(st, c)));
+  for (int c = 0; c < ncols_; ++c) {
+    kinds_.push_back(kindOf(sqlite3_column_decltype(st, c)));
+    const char* name = sqlite3_column_name(st, c);
+    names_.emplace_back(name ? name : "");
+  }
+}
+
+SqliteStatement::~SqliteStatement() {
+  std::lock_guard lock(db_.mutex());
+  sqlite3_finalize(st_);
 }
 
 void SqliteStatement::readRow() {
