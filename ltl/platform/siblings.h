@@ -65,7 +65,8 @@ using UpdateCustLTLFn = int(os::Hwnd parent);
 using UpdateCustARFn = int(os::Hwnd parent);
 // Creates table newTable with the structure (columns and types) of table structureOf; options is
 // passed through ("" for none).
-using VXRCreateFileFn = int(os::Hwnd parent, const char* newTable, const char* structureOf, const char* options);
+using VXRCreateFileFn = int(os::Hwnd parent, const char* newTable, const char* structureOf,
+                            const char* options);
 
 // ---- Q32AR.DLL (receivables) ------------------------------------------------------------------
 // The customer display screen at a display level (this module passes 1).
