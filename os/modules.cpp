@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <optional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "os/paths.h"
@@ -20,9 +20,9 @@ namespace {
 thread_local std::string lastError;
 
 struct Module {
-  std::string name;  // as first given
+  std::string name;                                      // as first given
   std::unordered_map<std::string, ProcAddress> exports;  // in-process modules
-  void* library = nullptr;                                // loaded modules
+  void* library = nullptr;                               // loaded modules
   fs::path file;
   int loads = 0;
 };
@@ -49,8 +49,8 @@ ModuleHandle fail(std::string why) {
 std::optional<std::string> nameKey(std::string_view name) {
   if (name.empty() || name.size() > 200 || name[0] == '.') return std::nullopt;
   for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-              c == '.';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-' || c == '.';
     if (!ok) return std::nullopt;
   }
   std::string key = asciiUpper(name);
@@ -58,7 +58,9 @@ std::optional<std::string> nameKey(std::string_view name) {
   return key;
 }
 
-std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string quoted(std::string_view name) {
+  return "\"" + std::string(name) + "\"";
+}
 
 fs::path defaultDirectory() {
   if (const char* env = std::getenv("LTL_MODULE_DIR"); env && *env) return env;
@@ -67,7 +69,9 @@ fs::path defaultDirectory() {
   return ec ? fs::current_path() : exe.parent_path();
 }
 
-fs::path directoryLocked(Registry& r) { return r.directory.empty() ? defaultDirectory() : r.directory; }
+fs::path directoryLocked(Registry& r) {
+  return r.directory.empty() ? defaultDirectory() : r.directory;
+}
 
 }  // namespace
 
@@ -224,11 +228,15 @@ fs::path directoryOfAddress(const void* address) {
   return ec ? fs::path() : file.parent_path();
 }
 
-std::string moduleError() { return lastError; }
+std::string moduleError() {
+  return lastError;
+}
 
 }  // namespace os
 
-extern "C" intptr_t os_LoadLibrary(const char* fileName) { return os::loadModule(fileName ? fileName : ""); }
+extern "C" intptr_t os_LoadLibrary(const char* fileName) {
+  return os::loadModule(fileName ? fileName : "");
+}
 
 extern "C" intptr_t os_GetModuleHandle(const char* fileName) {
   return os::getModuleHandle(fileName ? fileName : "");
@@ -238,7 +246,9 @@ extern "C" os_Proc os_GetProcAddress(intptr_t module, const char* function) {
   return function ? os::getProcAddress(module, function) : nullptr;
 }
 
-extern "C" int os_FreeLibrary(intptr_t module) { return os::freeModule(module) ? 1 : 0; }
+extern "C" int os_FreeLibrary(intptr_t module) {
+  return os::freeModule(module) ? 1 : 0;
+}
 
 extern "C" const char* os_ModuleError(void) {
   thread_local std::string copy;

@@ -167,8 +167,9 @@ PathResult driveRoot(char letter) {
   if (!t.roots[i].empty()) return {t.roots[i], {}};
   if (!t.problems[i].empty()) return {{}, t.problems[i]};
   std::string d(1, char('A' + i));
-  return {{}, "Drive " + d + ": is not mapped (set LTL_DRIVE_" + d + " or " + d + "= in the [Drives] section of " +
-                  (settingsDirectory() / "ltl.ini").string() + ")"};
+  return {{},
+          "Drive " + d + ": is not mapped (set LTL_DRIVE_" + d + " or " + d +
+              "= in the [Drives] section of " + (settingsDirectory() / "ltl.ini").string() + ")"};
 }
 
 bool hasDriveLetter(std::string_view path) {
@@ -199,7 +200,8 @@ std::optional<WindowsPath> parseWindowsPath(std::string_view path, std::string* 
       continue;
     }
     if (badNameChar(static_cast<unsigned char>(c)))
-      return fail("The path \"" + std::string(path.substr(0, path.find('\0'))) + "\" holds a character not allowed in a name");
+      return fail("The path \"" + std::string(path.substr(0, path.find('\0'))) +
+                  "\" holds a character not allowed in a name");
     part += c;
   }
   flush();
@@ -221,7 +223,7 @@ std::optional<std::vector<std::string>> normalizeParts(const std::vector<std::st
 }
 
 PathResult lookupNoCase(const fs::path& base, const std::vector<std::string>& parts) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return {{}, "The folder " + base.string() + " does not exist"};
   fs::path cur = base;

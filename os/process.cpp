@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,14 +48,22 @@ struct Record {
 
 const char* stageText(int stage) {
   switch (stage) {
-    case kStdin: return "cannot open /dev/null";
-    case kStdout: return "cannot create the output file";
-    case kStderr: return "cannot create the error file";
-    case kChdir: return "cannot enter the folder";
-    case kExec: return "cannot run the program";
-    case kSession: return "cannot detach";
-    case kFork: return "cannot start a process";
-    default: return "failed";
+    case kStdin:
+      return "cannot open /dev/null";
+    case kStdout:
+      return "cannot create the output file";
+    case kStderr:
+      return "cannot create the error file";
+    case kChdir:
+      return "cannot enter the folder";
+    case kExec:
+      return "cannot run the program";
+    case kSession:
+      return "cannot detach";
+    case kFork:
+      return "cannot start a process";
+    default:
+      return "failed";
   }
 }
 
@@ -92,7 +100,7 @@ void redirect(int errfd, const std::string& file, int target, int flags, int sta
 }
 
 bool isExecutableFile(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
@@ -300,9 +308,13 @@ bool endsWithNoCase(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && asciiEqualNoCase(s.substr(s.size() - tail.size()), tail);
 }
 
-bool isBatchName(std::string_view name) { return endsWithNoCase(name, ".bat") || endsWithNoCase(name, ".cmd"); }
+bool isBatchName(std::string_view name) {
+  return endsWithNoCase(name, ".bat") || endsWithNoCase(name, ".cmd");
+}
 
-bool isDriveAbsolute(std::string_view s) { return hasDriveLetter(s) && s.size() > 2 && (s[2] == '\\' || s[2] == '/'); }
+bool isDriveAbsolute(std::string_view s) {
+  return hasDriveLetter(s) && s.size() > 2 && (s[2] == '\\' || s[2] == '/');
+}
 
 // Characters that mean something to the platform's command interpreter that we do not do.
 std::optional<char> shellSyntax(std::string_view line) {
@@ -319,10 +331,10 @@ std::optional<char> shellSyntax(std::string_view line) {
 // program of that name exists here (echo, date, mkdir ...): it would not do what the line means.
 bool isInterpreterCommand(std::string_view word) {
   static constexpr std::string_view kCommands[] = {
-      "ASSOC", "BREAK", "CHCP", "CLS", "COLOR", "COPY", "DATE", "DEL", "DIR", "ECHO", "ENDLOCAL", "ERASE",
-      "EXIT", "FOR", "FTYPE", "GOTO", "IF", "MD", "MKDIR", "MKLINK", "MOVE", "PATH", "PAUSE", "POPD", "PROMPT",
-      "PUSHD", "RD", "REM", "REN", "RENAME", "RMDIR", "SET", "SETLOCAL", "SHIFT", "START", "TIME", "TITLE",
-      "TYPE", "VER", "VERIFY", "VOL"};
+      "ASSOC", "BREAK", "CHCP",   "CLS",   "COLOR", "COPY", "DATE",   "DEL",    "DIR",    "ECHO", "ENDLOCAL",
+      "ERASE", "EXIT",  "FOR",    "FTYPE", "GOTO",  "IF",   "MD",     "MKDIR",  "MKLINK", "MOVE", "PATH",
+      "PAUSE", "POPD",  "PROMPT", "PUSHD", "RD",    "REM",  "REN",    "RENAME", "RMDIR",  "SET",  "SETLOCAL",
+      "SHIFT", "START", "TIME",   "TITLE", "TYPE",  "VER",  "VERIFY", "VOL"};
   for (std::string_view c : kCommands)
     if (asciiEqualNoCase(word, c)) return true;
   return false;
@@ -335,7 +347,8 @@ class Planner {
  public:
   explicit Planner(const ProcessOptions& options) : options_(options) {
     std::error_code ec;
-    host_ = options.workingDirectory.empty() ? fs::current_path(ec) : fs::absolute(options.workingDirectory, ec);
+    host_ =
+        options.workingDirectory.empty() ? fs::current_path(ec) : fs::absolute(options.workingDirectory, ec);
   }
 
   BatchPlan plan;
@@ -375,7 +388,8 @@ class Planner {
     if (name.find_first_of("\\/:") != std::string::npos) {
       auto target = resolve(name, error);
       if (!target) return refuse(where, error);
-      if (!isExecutableFile(target->host)) return refuse(where, "program " + target->host.string() + " not found");
+      if (!isExecutableFile(target->host))
+        return refuse(where, "program " + target->host.string() + " not found");
       exe = target->host;
     } else {
       std::vector<fs::path> folders;
@@ -415,8 +429,8 @@ class Planner {
   };
 
   const ProcessOptions& options_;
-  char drive_ = 0;  // current drive, 0 while at a folder of this machine
-  fs::path host_;   // that folder
+  char drive_ = 0;                                 // current drive, 0 while at a folder of this machine
+  fs::path host_;                                  // that folder
   std::array<std::vector<std::string>, 26> dirs_;  // current folder of each drive
   int depth_ = 0;
 
@@ -465,10 +479,14 @@ class Planner {
     char d = parsed->drive ? parsed->drive : drive_;
     if (!d) {
       auto parts = normalizeParts(parsed->parts);
-      if (parsed->rooted) error = "\"" + std::string(token) + "\" names no drive";
-      else if (!parts) error = "\"" + std::string(token) + "\" climbs above the current folder";
-      else if (PathResult r = lookupNoCase(host_, *parts)) return Target{r.path, 0, {}};
-      else error = r.error;
+      if (parsed->rooted)
+        error = "\"" + std::string(token) + "\" names no drive";
+      else if (!parts)
+        error = "\"" + std::string(token) + "\" climbs above the current folder";
+      else if (PathResult r = lookupNoCase(host_, *parts))
+        return Target{r.path, 0, {}};
+      else
+        error = r.error;
       return std::nullopt;
     }
     std::vector<std::string> all = parsed->rooted ? std::vector<std::string>() : dirs_[d - 'A'];
@@ -495,7 +513,8 @@ class Planner {
     arg = trim(arg);
     if (arg.size() >= 2 && arg.front() == '"' && arg.back() == '"') arg = trim(arg.substr(1, arg.size() - 2));
     if (arg.empty()) return refuse(where, "CD needs a folder");
-    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'D' || arg[1] == 'd') && (arg.size() == 2 || arg[2] == ' '))
+    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 'D' || arg[1] == 'd') &&
+        (arg.size() == 2 || arg[2] == ' '))
       return refuse(where, "CD /D is not supported");
     std::string error;
     auto target = resolve(arg, error);
@@ -516,7 +535,8 @@ class Planner {
     while (!t.empty() && t.front() == '@') t = trim(t.substr(1));
     if (t.empty()) return true;
     for (char c : t)
-      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refuse(where, "control character in the line");
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+        return refuse(where, "control character in the line");
     if (auto c = shellSyntax(t)) return refuse(where, std::string("\"") + *c + "\" is not supported");
     if (t.size() == 2 && hasDriveLetter(t)) {
       char d = static_cast<char>(asciiUpper(t.substr(0, 1))[0]);
@@ -545,8 +565,7 @@ class Planner {
       return runFile(tokens[0], where);
     }
     std::vector<std::string> tokens = splitCommandLine(t);
-    if (tokens.empty() || t.front() == ':')
-      return refuse(where, "unknown line");
+    if (tokens.empty() || t.front() == ':') return refuse(where, "unknown line");
     if (isBatchName(tokens[0])) {
       if (tokens.size() > 1) return refuse(where, "arguments to a batch file are not supported");
       transfer = true;
@@ -662,7 +681,8 @@ ProcessResult startProcess(const std::vector<std::string>& argv, const ProcessOp
   return startPrepared(*p);
 }
 
-ProcessResult runProcess(const std::vector<std::string>& argv, milliseconds timeout, const ProcessOptions& options) {
+ProcessResult runProcess(const std::vector<std::string>& argv, milliseconds timeout,
+                         const ProcessOptions& options) {
   std::string error;
   auto p = prepare(argv, options, error);
   if (!p) return refused(error);

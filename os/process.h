@@ -34,10 +34,11 @@
 namespace os {
 
 struct ProcessOptions {
-  std::filesystem::path workingDirectory;              // empty: the caller's current folder
-  std::vector<std::string> environment;                // "NAME=value" added to (or replacing in) ours
-  std::filesystem::path stdoutFile, stderrFile;        // empty: inherited; else created anew
-  std::vector<std::filesystem::path> programFolders;   // searched after the current folder, before PATH
+  std::filesystem::path workingDirectory;        // empty: the caller's current folder
+  std::vector<std::string> environment;          // "NAME=value" added to (or replacing in) ours
+  std::filesystem::path stdoutFile, stderrFile;  // empty: inherited; else created anew
+  // Searched for programs before PATH (in a batch file, after the batch file's current folder).
+  std::vector<std::filesystem::path> programFolders;
 };
 
 struct ProcessResult {
@@ -47,7 +48,7 @@ struct ProcessResult {
   int exitCode = -1;     // when exited
   int signal = 0;        // when it was ended by a signal (SIGKILL after a timeout)
   bool timedOut = false;
-  std::string error;     // why it could not start (or why a batch file was refused)
+  std::string error;  // why it could not start (or why a batch file was refused)
   explicit operator bool() const { return started && error.empty(); }
 };
 

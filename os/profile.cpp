@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
@@ -70,7 +72,8 @@ void classify(Line& line) {
 
 std::string valueOf(const Line& line) {
   std::string_view v = trim(std::string_view(line.text).substr(line.text.find('=') + 1));
-  if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\'')) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\''))
+    v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -208,21 +211,25 @@ struct Document {
       if (end < lines.size()) {
         // Comments right above the next section describe that section: they stay.
         size_t tail = end;
-        while (tail > i + 1 && (lines[tail - 1].kind == Kind::Blank || lines[tail - 1].kind == Kind::Comment)) --tail;
+        while (tail > i + 1 && (lines[tail - 1].kind == Kind::Blank || lines[tail - 1].kind == Kind::Comment))
+          --tail;
         for (size_t k = tail; k < end; ++k)
           if (lines[k].kind == Kind::Comment) {
             cut = k;
             break;
           }
       }
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(cut));
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                  lines.begin() + static_cast<std::ptrdiff_t>(cut));
       changed = true;
     }
     return changed;
   }
 };
 
-bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool hasLineBreakOrNul(std::string_view s) {
+  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 bool checkSection(std::string_view section, std::string* error) {
   std::string_view t = trim(section);
@@ -252,7 +259,7 @@ bool readFile(const fs::path& path, std::string& out, std::string* error) {
     if (error) *error = path.string() + ": " + std::strerror(errno);
     return false;
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
     if (error) *error = path.string() + " is not a file";
@@ -303,7 +310,7 @@ bool replaceFile(const fs::path& path, std::string_view content, std::string* er
   };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail(tmp.string());
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
   bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
   int saved = errno;
@@ -401,7 +408,9 @@ bool editProfile(std::string_view file, const std::function<bool(Document&)>& ed
   return replaceFile(target, doc.text(), error);
 }
 
-std::string cleanDefault(std::string_view def) { return std::string(trimRight(def)); }
+std::string cleanDefault(std::string_view def) {
+  return std::string(trimRight(def));
+}
 
 }  // namespace
 
@@ -431,8 +440,8 @@ std::string getProfileString(std::string_view section, std::string_view key, std
   return cleanDefault(defaultValue);
 }
 
-size_t getProfileString(std::string_view section, std::string_view key, std::string_view defaultValue, char* buffer,
-                        size_t size, std::string_view file) {
+size_t getProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                        char* buffer, size_t size, std::string_view file) {
   if (!buffer || size == 0) return 0;
   std::string value = getProfileString(section, key, defaultValue, file);
   size_t n = std::min(value.size(), size - 1);
@@ -502,16 +511,20 @@ bool writeProfileString(std::string_view section, std::string_view key, std::str
       error);
 }
 
-bool deleteProfileKey(std::string_view section, std::string_view key, std::string_view file, std::string* error) {
-  return editProfile(file, [&](Document& doc) { return doc.removeKey(trim(section), trim(key)); }, error);
+bool deleteProfileKey(std::string_view section, std::string_view key, std::string_view file,
+                      std::string* error) {
+  return editProfile(
+      file, [&](Document& doc) { return doc.removeKey(trim(section), trim(key)); }, error);
 }
 
 bool deleteProfileSection(std::string_view section, std::string_view file, std::string* error) {
-  return editProfile(file, [&](Document& doc) { return doc.removeSection(trim(section)); }, error);
+  return editProfile(
+      file, [&](Document& doc) { return doc.removeSection(trim(section)); }, error);
 }
 
-ProfileSwap compareAndSetProfileString(std::string_view section, std::string_view key, std::string_view expected,
-                                       std::string_view value, std::string_view file, std::string* error) {
+ProfileSwap compareAndSetProfileString(std::string_view section, std::string_view key,
+                                       std::string_view expected, std::string_view value,
+                                       std::string_view file, std::string* error) {
   if (!checkSection(section, error) || !checkKey(key, error)) return ProfileSwap::Failed;
   if (hasLineBreakOrNul(value)) {
     if (error) *error = "A value may not hold a line break";
@@ -574,10 +587,12 @@ extern "C" unsigned os_GetPrivateProfileString(const char* section, const char* 
   }
   if (!section) return copyList(os::profileSectionNames(file), buffer, size);
   if (!key) return copyList(os::profileKeyNames(section, file), buffer, size);
-  return static_cast<unsigned>(os::getProfileString(section, key, defaultValue ? defaultValue : "", buffer, size, file));
+  return static_cast<unsigned>(
+      os::getProfileString(section, key, defaultValue ? defaultValue : "", buffer, size, file));
 }
 
-extern "C" int os_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file) {
+extern "C" int os_GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                                       const char* file) {
   if (!section || !key || !file) return defaultValue;
   return os::getProfileInt(section, key, defaultValue, file);
 }

@@ -68,8 +68,9 @@ bool deleteProfileSection(std::string_view section, std::string_view file, std::
 // Check and set as one step under the file's lock: writes value only when the key's current value
 // (empty when missing) equals expected. For flags that serialise work between workstations.
 enum class ProfileSwap { Set, Differs, Failed };
-ProfileSwap compareAndSetProfileString(std::string_view section, std::string_view key, std::string_view expected,
-                                       std::string_view value, std::string_view file, std::string* error = nullptr);
+ProfileSwap compareAndSetProfileString(std::string_view section, std::string_view key,
+                                       std::string_view expected, std::string_view value,
+                                       std::string_view file, std::string* error = nullptr);
 
 }  // namespace os
 
@@ -78,8 +79,8 @@ extern "C" {
 // with a null key the keys of the section, each terminated, the list ending in a second
 // terminator; a list cut to the buffer ends in two terminators and returns size - 2. A cut value
 // returns size - 1. A null default reads as "".
-unsigned os_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                                    unsigned size, const char* file);
+unsigned os_GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                    char* buffer, unsigned size, const char* file);
 int os_GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* file);
 // Returns 1 on success, 0 on failure. Null value deletes the key; null key deletes the section.
 int os_WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);

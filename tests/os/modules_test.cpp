@@ -8,10 +8,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int createStopFile(int window) { return window + 1; }
-int viewFreightBill(int a, int b) { return a * b; }
+int createStopFile(int window) {
+  return window + 1;
+}
+int viewFreightBill(int a, int b) {
+  return a * b;
+}
 
-bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(Modules, InProcessModulesAreFoundByFileNameAndFunctionsByName) {
   os::ModuleHandle h = os::registerModule(
@@ -28,7 +34,8 @@ TEST(Modules, InProcessModulesAreFoundByFileNameAndFunctionsByName) {
   EXPECT_EQ(os::getProc<int (*)(int, int)>(h, "ViewFreightBill")(6, 7), 42);
 
   EXPECT_EQ(os::getProcAddress(h, "CreateStopFileWithData"), nullptr);
-  EXPECT_TRUE(mentions(os::moduleError(), "\"CreateStopFileWithData\" not found in Q32TR.DLL")) << os::moduleError();
+  EXPECT_TRUE(mentions(os::moduleError(), "\"CreateStopFileWithData\" not found in Q32TR.DLL"))
+      << os::moduleError();
   EXPECT_EQ(os::getProcAddress(h, "createstopfile"), nullptr);  // function names are exact
   EXPECT_EQ(os::registerModule("q32tr.dll", {}), 0);
   EXPECT_TRUE(mentions(os::moduleError(), "already")) << os::moduleError();
@@ -50,8 +57,8 @@ TEST(Modules, MissingModulesAndBadNamesAreReportedNotFollowed) {
   EXPECT_TRUE(mentions(os::moduleError(), "not loaded")) << os::moduleError();
   EXPECT_EQ(os::loadModule("Q32NOSUCH.DLL"), 0);
   EXPECT_TRUE(mentions(os::moduleError(), "libQ32NOSUCH.so")) << os::moduleError();
-  for (const char* name : {"../Q32TR.DLL", "/tmp/Q32TR.DLL", "sub/Q32TR.DLL", "Q32 TR.DLL", "", ".Q32TR.DLL",
-                           "Q32TR.DLL\n"}) {
+  for (const char* name :
+       {"../Q32TR.DLL", "/tmp/Q32TR.DLL", "sub/Q32TR.DLL", "Q32 TR.DLL", "", ".Q32TR.DLL", "Q32TR.DLL\n"}) {
     EXPECT_EQ(os::loadModule(name), 0) << name;
     EXPECT_TRUE(mentions(os::moduleError(), "Invalid module name")) << name << ": " << os::moduleError();
   }

@@ -37,7 +37,7 @@ TEST_F(DrivePaths, MapThroughTheDriveAndFindNamesWithoutRegardToCase) {
       {"f:\\vxr\\run32\\vxredi.ini", "f/VXR/Run32/vxredi.ini"},
       {"F:\\VXR\\RUN32\\VXREDI.INI", "f/VXR/Run32/vxredi.ini"},
       {"R:\\RATES\\", "r/Rates"},
-      {"r:\\rates\\JOE.TXT", "r/Rates/JOE.TXT"},        // a file about to be written keeps its name
+      {"r:\\rates\\JOE.TXT", "r/Rates/JOE.TXT"},  // a file about to be written keeps its name
       {"R:\\NEW\\Sub\\x.txt", "r/NEW/Sub/x.txt"},
       {"c:", "c"},
       {"c:\\", "c"},
@@ -125,9 +125,10 @@ TEST_F(DrivePaths, FilesOpenAndGoAwayThroughTheMap) {
 
 TEST(DriveMap, ComesFromTheEnvironmentOverTheSettingsFile) {
   scratch::Folder settings;
-  scratch::write(settings / "ltl.ini",
-                 "; drive letters of this workstation\n[Drives]\nC=/srv/ltl/c\nR:=/srv/ltl/rates\nZ=relative/dir\n"
-                 "Rates=/not/a/letter\n");
+  scratch::write(
+      settings / "ltl.ini",
+      "; drive letters of this workstation\n[Drives]\nC=/srv/ltl/c\nR:=/srv/ltl/rates\nZ=relative/dir\n"
+      "Rates=/not/a/letter\n");
   scratch::Env dir("LTL_SETTINGS_DIR", settings.path().string());
   scratch::Env r("LTL_DRIVE_R", "/mnt/rates");
   os::reloadDriveMap();

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 // Waits for a file a started program writes; its content, or "" after the time is up.
 std::string waitForFile(const fs::path& file, std::chrono::milliseconds limit = 10s) {
@@ -62,7 +64,8 @@ TEST_F(Processes, RunAndReportHowTheProgramEnded) {
 
 TEST_F(Processes, ArgumentsArriveAsTheyAreWithoutAShell) {
   std::string echo = script("args", "printf '%s\\n' \"$@\" > \"$OUT\"; printf '%s' \"$(pwd)\" > pwd.txt");
-  std::vector<std::string> args = {"$(touch pwned)", "a b", "*", "x;touch pwned", "\"q\"", "`touch pwned`", ""};
+  std::vector<std::string> args = {"$(touch pwned)", "a b",           "*", "x;touch pwned",
+                                   "\"q\"",          "`touch pwned`", ""};
   std::vector<std::string> argv = {echo};
   argv.insert(argv.end(), args.begin(), args.end());
   os::ProcessOptions o;
@@ -171,8 +174,9 @@ class BatchFiles : public Processes {
     log = dir / "ran.txt";
     fs::create_directories(rates);
     fs::create_directories(module);
-    scratch::write(rates / "batchdos", "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"arg $a\"; done; } >> " +
-                                           log.string() + "\n", true);
+    scratch::write(rates / "batchdos",
+                   "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"arg $a\"; done; } >> " + log.string() + "\n",
+                   true);
     ASSERT_TRUE(os::mapDrive('R', dir / "r"));
   }
   void TearDown() override { os::unmapDrive('R'); }
@@ -191,7 +195,8 @@ TEST_F(BatchFiles, TheRaterBatchFilesRunTheProgramInTheRateFolder) {
   os::BatchPlan plan = os::planBatchFile((module / "DOVXRLTL.BAT").string());
   ASSERT_TRUE(plan) << plan.error;
   ASSERT_EQ(plan.steps.size(), 1u);
-  EXPECT_EQ(plan.steps[0].argv, (std::vector<std::string>{(rates / "batchdos").string(), (rates / "JOE.TXT").string()}));
+  EXPECT_EQ(plan.steps[0].argv,
+            (std::vector<std::string>{(rates / "batchdos").string(), (rates / "JOE.TXT").string()}));
   EXPECT_EQ(plan.steps[0].folder, rates);
 
   os::ProcessResult r = os::runBatchFile((module / "DOVXRLTL.BAT").string(), 10s);
@@ -207,8 +212,10 @@ TEST_F(BatchFiles, TheRaterBatchFilesRunTheProgramInTheRateFolder) {
 }
 
 TEST_F(BatchFiles, ProgramsAreFoundInTheCurrentFolderBeforePath) {
-  scratch::write(dir / "r/Rates/sub/TOUCH", "#!/bin/sh\necho mine > " + (dir / "own.txt").string() + "\n", true);
-  scratch::write(rates / "a.bat", "R:\nCD \\rates\ntouch R:\\Rates\\made.txt\nCD sub\ntouch x\nCD ..\\..\nCD rates\n");
+  scratch::write(dir / "r/Rates/sub/TOUCH", "#!/bin/sh\necho mine > " + (dir / "own.txt").string() + "\n",
+                 true);
+  scratch::write(rates / "a.bat",
+                 "R:\nCD \\rates\ntouch R:\\Rates\\made.txt\nCD sub\ntouch x\nCD ..\\..\nCD rates\n");
   os::ProcessResult r = os::runBatchFile("R:\\RATES\\A.BAT", 10s, elsewhere());
   ASSERT_TRUE(r) << r.error;
   EXPECT_TRUE(fs::exists(rates / "made.txt"));  // /usr/bin/touch, its argument mapped
@@ -230,7 +237,8 @@ TEST_F(BatchFiles, ProgramsRunOneAfterAnotherAndTheWholeFileHasOneTimeout) {
   r = os::startBatchFile("R:\\Rates\\both.bat", elsewhere());
   ASSERT_TRUE(r) << r.error;
   std::string seen;
-  for (auto end = Clock::now() + 10s; Clock::now() < end && seen != "one\ntwo\n"; std::this_thread::sleep_for(20ms))
+  for (auto end = Clock::now() + 10s; Clock::now() < end && seen != "one\ntwo\n";
+       std::this_thread::sleep_for(20ms))
     seen = scratch::read(log);
   EXPECT_EQ(seen, "one\ntwo\n");
 
@@ -273,7 +281,8 @@ TEST_F(BatchFiles, LinesOutsideWhatTheModuleWritesAreRefusedBeforeAnythingRuns) 
     scratch::write(rates / "bad.bat", std::string("R:\nCD \\Rates\nbatchdos first\n") + c.line + "\n");
     os::ProcessResult r = os::runBatchFile("R:\\Rates\\bad.bat", 10s, elsewhere());
     EXPECT_FALSE(r.started) << c.line;
-    EXPECT_TRUE(mentions(r.error, c.where ? c.where : "R:\\Rates\\bad.bat:4: " + std::string(c.line))) << r.error;
+    EXPECT_TRUE(mentions(r.error, c.where ? c.where : "R:\\Rates\\bad.bat:4: " + std::string(c.line)))
+        << r.error;
     EXPECT_TRUE(mentions(r.error, c.why)) << c.line << ": " << r.error;
     r = os::startBatchFile("R:\\Rates\\bad.bat", elsewhere());
     EXPECT_FALSE(r.started) << c.line;
@@ -284,9 +293,21 @@ TEST_F(BatchFiles, LinesOutsideWhatTheModuleWritesAreRefusedBeforeAnythingRuns) 
 
 TEST_F(BatchFiles, ScrambledBatchFilesAreRefusedOrStayOnTheirDrive) {
   // Lines like the module's, some with a character thrown in.
-  const char* lines[] = {"R:", "@R:", "CD \\Rates", "CD ..", "CD Rates", "CD R:\\Rates", "CD \\", "batchdos",
-                         "batchdos R:\\Rates\\x.txt", "batchdos ..\\x", "batchdos R:..\\x", "batchdos R:\\..\\x",
-                         "", "CD \\Rates\\..\\..\\..", "Q:"};
+  const char* lines[] = {"R:",
+                         "@R:",
+                         "CD \\Rates",
+                         "CD ..",
+                         "CD Rates",
+                         "CD R:\\Rates",
+                         "CD \\",
+                         "batchdos",
+                         "batchdos R:\\Rates\\x.txt",
+                         "batchdos ..\\x",
+                         "batchdos R:..\\x",
+                         "batchdos R:\\..\\x",
+                         "",
+                         "CD \\Rates\\..\\..\\..",
+                         "Q:"};
   const std::string noise = std::string("\\/.:\"@%&R \0", 11);
   std::mt19937 random(11);
   int planned = 0;
@@ -318,7 +339,8 @@ TEST_F(BatchFiles, ScrambledBatchFilesAreRefusedOrStayOnTheirDrive) {
 TEST_F(BatchFiles, CommandLinesMapDrivePathsInTheirArguments) {
   os::ProcessOptions o = elsewhere();
   o.programFolders = {rates};
-  os::ProcessResult r = os::runCommand("batchdos -b R:\\RATES\\body.txt -s Automatic_Credit_Issue_Notification", 10s, o);
+  os::ProcessResult r =
+      os::runCommand("batchdos -b R:\\RATES\\body.txt -s Automatic_Credit_Issue_Notification", 10s, o);
   ASSERT_TRUE(r) << r.error;
   EXPECT_EQ(scratch::read(log), module.string() + "\narg -b\narg " + (rates / "body.txt").string() +
                                     "\narg -s\narg Automatic_Credit_Issue_Notification\n");

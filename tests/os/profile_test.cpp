@@ -104,7 +104,8 @@ TEST_F(Profile, ReadsWithoutRegardToCaseAndFallsBackToTheDefault) {
   for (const Case& c : cases)
     EXPECT_EQ(os::getProfileString(c.section, c.key, c.def, file), c.want) << c.section << "/" << c.key;
   EXPECT_EQ(os::profileSectionNames(file), (std::vector<std::string>{"Grid", "Other"}));
-  EXPECT_EQ(os::profileKeyNames("GRID", file), (std::vector<std::string>{"Col0", "COL1", "Col2", "Col3", "Col4", "Col5"}));
+  EXPECT_EQ(os::profileKeyNames("GRID", file),
+            (std::vector<std::string>{"Col0", "COL1", "Col2", "Col3", "Col4", "Col5"}));
 }
 
 TEST_F(Profile, MissingFileReadsAsDefaultsAndIsNotCreatedByReading) {
@@ -113,7 +114,8 @@ TEST_F(Profile, MissingFileReadsAsDefaultsAndIsNotCreatedByReading) {
   EXPECT_EQ(os::getProfileInt("MENUSYSTEM", "DialogXPos", -1, missing), -1);
   EXPECT_TRUE(os::profileSectionNames(missing).empty());
   char buf[8] = "xxxxxxx";
-  EXPECT_EQ(os_GetPrivateProfileString("MENUSYSTEM", "DialogYPos", nullptr, buf, sizeof buf, missing.c_str()), 0u);
+  EXPECT_EQ(os_GetPrivateProfileString("MENUSYSTEM", "DialogYPos", nullptr, buf, sizeof buf, missing.c_str()),
+            0u);
   EXPECT_STREQ(buf, "");
   EXPECT_TRUE(os::deleteProfileKey("A", "b", missing));
   EXPECT_FALSE(fs::exists(missing));
@@ -125,7 +127,8 @@ TEST_F(Profile, ValuesAreCutToTheBufferAndNeverWrittenPastIt) {
     unsigned size;
     const char* want;
     unsigned count;
-  } cases[] = {{1, "", 0}, {2, "1", 1}, {5, "1030", 4}, {8, "1030,56", 7}, {9, "1030,563", 8}, {20, "1030,563", 8}};
+  } cases[] = {{1, "", 0},        {2, "1", 1},        {5, "1030", 4},
+               {8, "1030,56", 7}, {9, "1030,563", 8}, {20, "1030,563", 8}};
   for (const Case& c : cases) {
     char buf[32];
     std::memset(buf, 'Z', sizeof buf);
@@ -147,10 +150,12 @@ TEST_F(Profile, ValuesAreCutToTheBufferAndNeverWrittenPastIt) {
   EXPECT_EQ(os_GetPrivateProfileString(nullptr, nullptr, nullptr, list, 17, file.c_str()), 16u);
   EXPECT_EQ(std::string(list, 18), std::string("Trips2\0A\0BB\0CCC\0\0Z", 18));
   std::memset(list, 'Z', sizeof list);
-  EXPECT_EQ(os_GetPrivateProfileString(nullptr, nullptr, nullptr, list, 16, file.c_str()), 14u);  // cut: size - 2
+  EXPECT_EQ(os_GetPrivateProfileString(nullptr, nullptr, nullptr, list, 16, file.c_str()),
+            14u);  // cut: size - 2
   EXPECT_EQ(std::string(list, 17), std::string("Trips2\0A\0BB\0CC\0\0Z", 17));
   std::memset(list, 'Z', sizeof list);
-  EXPECT_EQ(os_GetPrivateProfileString(nullptr, nullptr, nullptr, list, 11, file.c_str()), 9u);  // cut: size - 2
+  EXPECT_EQ(os_GetPrivateProfileString(nullptr, nullptr, nullptr, list, 11, file.c_str()),
+            9u);  // cut: size - 2
   EXPECT_EQ(std::string(list, 11), std::string("Trips2\0A\0\0\0", 11));
   EXPECT_EQ(list[11], 'Z');
   std::memset(list, 'Z', sizeof list);
@@ -163,8 +168,8 @@ TEST_F(Profile, IntegersTakeTheLeadingNumber) {
   struct Case {
     const char* key;
     int want;
-  } cases[] = {{"a", 42}, {"b", -7},      {"c", 12},      {"d", 0},       {"e", 1234},
-               {"f", INT_MAX}, {"g", 5}, {"h", INT_MIN}, {"missing", 1234}};
+  } cases[] = {{"a", 42},      {"b", -7}, {"c", 12},      {"d", 0},         {"e", 1234},
+               {"f", INT_MAX}, {"g", 5},  {"h", INT_MIN}, {"missing", 1234}};
   for (const Case& c : cases) {
     EXPECT_EQ(os::getProfileInt("n", c.key, 1234, file), c.want) << c.key;
     EXPECT_EQ(os_GetPrivateProfileInt("n", c.key, 1234, file.c_str()), c.want) << c.key;
@@ -183,7 +188,8 @@ TEST_F(Profile, DeletesKeysAndSectionsKeepingTheRest) {
   EXPECT_EQ(text(), "; head\n; about B\n");
 
   // Removing what is not there leaves the file alone (not even rewritten).
-  struct stat before{}, after{};
+  struct stat before {
+  }, after{};
   ::stat(file.c_str(), &before);
   EXPECT_TRUE(os::deleteProfileSection("Nope", file));
   EXPECT_TRUE(os::deleteProfileKey("Nope", "x", file));
@@ -196,13 +202,22 @@ TEST_F(Profile, RefusesTextThatWouldBreakTheFile) {
   struct Case {
     std::string section, key, value;
   } cases[] = {
-      {"A", "k", "two\nlines"}, {"A", "k", "cr\r"},   {"A", "k=v", "x"}, {"A", "", "x"},
-      {"A", "[k", "x"},         {"A", ";k", "x"},     {"A]", "k", "x"},  {"", "k", "x"},
-      {"A\nB", "k", "x"},       {"A", "k\n[B]", "x"}, {"A", "k", std::string("nul\0", 4)},
+      {"A", "k", "two\nlines"},
+      {"A", "k", "cr\r"},
+      {"A", "k=v", "x"},
+      {"A", "", "x"},
+      {"A", "[k", "x"},
+      {"A", ";k", "x"},
+      {"A]", "k", "x"},
+      {"", "k", "x"},
+      {"A\nB", "k", "x"},
+      {"A", "k\n[B]", "x"},
+      {"A", "k", std::string("nul\0", 4)},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(os::writeProfileString(c.section, c.key, c.value, file, &error)) << c.section << "/" << c.key;
+    EXPECT_FALSE(os::writeProfileString(c.section, c.key, c.value, file, &error))
+        << c.section << "/" << c.key;
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(text(), "[A]\nk=1\n");
@@ -241,7 +256,8 @@ TEST_F(Profile, NamesLeadToTheSettingsFolderOrThroughTheDriveMap) {
   fs::create_directories(dir / "f/VXR/RUN32");
   ASSERT_TRUE(os::mapDrive('F', dir / "f"));
   std::string error;
-  EXPECT_TRUE(os::writeProfileString("EDI", "214InProgress", "1", "f:\\vxr\\run32\\vxredi.ini", &error)) << error;
+  EXPECT_TRUE(os::writeProfileString("EDI", "214InProgress", "1", "f:\\vxr\\run32\\vxredi.ini", &error))
+      << error;
   EXPECT_EQ(scratch::read(dir / "f/VXR/RUN32/vxredi.ini"), "[EDI]\n214InProgress=1\n");
   os::unmapDrive('F');
   EXPECT_FALSE(os::writeProfileString("EDI", "214InProgress", "0", "f:\\vxr\\run32\\vxredi.ini", &error));
@@ -335,9 +351,12 @@ TEST_F(Profile, CompareAndSetLetsExactlyOneWorkstationTakeTheFlag) {
   write("[EDI]\n214InProgress=0\n");
   auto codes = inChildren(6, [&](int) {
     switch (os::compareAndSetProfileString("EDI", "214InProgress", "0", "1", file)) {
-      case os::ProfileSwap::Set: return 10;
-      case os::ProfileSwap::Differs: return 20;
-      default: return 30;
+      case os::ProfileSwap::Set:
+        return 10;
+      case os::ProfileSwap::Differs:
+        return 20;
+      default:
+        return 30;
     }
   });
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 10), 1);
