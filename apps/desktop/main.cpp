@@ -1,0 +1,119 @@
+// ltl-desktop: the desktop host. Loads the LTL module beside it, opens the database and shows the
+// module's screens in an MDI window.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <cstdio>
+
+#include "apps/common/database.h"
+#include "apps/common/demo.h"
+#include "apps/common/host.h"
+#include "apps/common/module.h"
+#include "apps/desktop/main_window.h"
+#include "apps/desktop/qt_desktop.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: ltl-desktop [--database URL] [--screenshot EXPORT --output FILE.png]\n"
+    "\n"
+    "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
+    "                      the [Host] section of ltl.ini in the settings folder, else the embedded\n"
+    "                      file $XDG_DATA_HOME/ltl/ltl.sqlite, made with the demo data on first use)\n"
+    "  --screenshot EXPORT open the screen of a menu export (e.g. CreateTerminals), save a picture of\n"
+    "                      its window to the --output file and exit; message boxes are answered with\n"
+    "                      their default button. Works without a display: QT_QPA_PLATFORM=offscreen\n"
+    "  -h, --help          this text\n";
+
+struct DesktopGuard {
+  explicit DesktopGuard(os::Desktop* d) { os::setDesktop(d); }
+  ~DesktopGuard() { os::setDesktop(nullptr); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ltl-desktop");
+
+  QString database, screenshot, output;
+  QStringList args = QApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--database") {
+      database = value();
+    } else if (a == "--screenshot") {
+      screenshot = value();
+    } else if (a == "--output") {
+      output = value();
+    } else {
+      std::fprintf(stderr, "ltl-desktop: unknown argument %s\n\n%s", a.toUtf8().constData(), kUsage);
+      return 2;
+    }
+  }
+  if (screenshot.isEmpty() != output.isEmpty()) {
+    std::fprintf(stderr, "ltl-desktop: --screenshot and --output go together\n\n%s", kUsage);
+    return 2;
+  }
+  if (!screenshot.isEmpty() && !host::isExportName(screenshot.toStdString())) {
+    std::fprintf(stderr, "ltl-desktop: \"%s\" is not an export name\n", screenshot.toUtf8().constData());
+    return 2;
+  }
+
+  desk::QtDesktop desk;
+  DesktopGuard guard(&desk);
+  bool unattended = !screenshot.isEmpty();
+  desk.setUnattended(unattended);
+  QString platform = QGuiApplication::platformName();
+  bool noDisplay = platform == "offscreen" || platform == "minimal";
+  auto report = [&](const std::string& message) {
+    std::fprintf(stderr, "ltl-desktop: %s\n", message.c_str());
+    if (!unattended && !noDisplay) QMessageBox::critical(nullptr, "LTL", QString::fromStdString(message));
+  };
+
+  // The module goes last: the host's windows and the main window close while it is loaded.
+  host::LtlModule module;
+  host::Host h;
+
+  host::DatabaseChoice choice =
+      database.isEmpty() ? host::configuredDatabase() : host::DatabaseChoice{database.toStdString(), false};
+  auto opened = host::openHostDatabase(choice.url, h.instance());
+  if (!opened) {
+    report(opened.error);
+    return 1;
+  }
+  if (opened.created && choice.isDefaultFile) {
+    auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
+    if (demo.ok)
+      std::fprintf(stderr, "ltl-desktop: new database %s with the demo data\n", choice.url.c_str());
+    else
+      report("the demo data could not be loaded: " + demo.error);
+  }
+
+  std::string error;
+  if (!module.load(error)) {
+    report(error);
+    return 1;
+  }
+  desk::MainWindow window(h, module, desk);
+  h.adoptModule(module);
+  if (!module.initialize(h.instance())) {
+    report("the module " + module.file().string() + " has no export Initialize");
+    return 1;
+  }
+  window.buildMenus();
+  window.show();
+
+  int status = 0;
+  if (unattended)
+    status = window.screenshot(screenshot.toStdString(), output) ? 0 : 1;
+  else
+    status = QApplication::exec();
+  module.terminate();
+  return status;
+}
