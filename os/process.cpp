@@ -194,9 +194,10 @@ void awaitChild(pid_t pid, std::optional<Clock::time_point> deadline, ProcessRes
   if (deadline) {
     int pfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));  // -1 on old kernels: we poll
     for (;;) {
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) {  // ECHILD: a host that ignores SIGCHLD reaped it
         if (pfd >= 0) ::close(pfd);
-        fillStatus(result, status);
+        if (done == pid) fillStatus(result, status);
         return;
       }
       auto left = std::chrono::duration_cast<milliseconds>(*deadline - Clock::now()).count();

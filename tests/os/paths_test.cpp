@@ -124,6 +124,9 @@ TEST_F(DrivePaths, FilesOpenAndGoAwayThroughTheMap) {
 }
 
 TEST(DriveMap, ComesFromTheEnvironmentOverTheSettingsFile) {
+  struct Forget {
+    ~Forget() { os::reloadDriveMap(); }  // after the variables below are put back
+  } forget;
   scratch::Folder settings;
   scratch::write(
       settings / "ltl.ini",

@@ -215,7 +215,7 @@ TEST_F(BatchFiles, ProgramsAreFoundInTheCurrentFolderBeforePath) {
   scratch::write(dir / "r/Rates/sub/TOUCH", "#!/bin/sh\necho mine > " + (dir / "own.txt").string() + "\n",
                  true);
   scratch::write(rates / "a.bat",
-                 "R:\nCD \\rates\ntouch R:\\Rates\\made.txt\nCD sub\ntouch x\nCD ..\\..\nCD rates\n");
+                 "R:\nCD R:\\RATES\\\ntouch R:\\Rates\\made.txt\nCD sub\ntouch x\nCD ..\\..\nCD rates\n");
   os::ProcessResult r = os::runBatchFile("R:\\RATES\\A.BAT", 10s, elsewhere());
   ASSERT_TRUE(r) << r.error;
   EXPECT_TRUE(fs::exists(rates / "made.txt"));  // /usr/bin/touch, its argument mapped
