@@ -4,6 +4,7 @@
 
 #include "os/controls.h"
 #include "q32015/dates.h"
+#include "q32015/money.h"
 #include "q32015/nextnum.h"
 #include "q32015/searchwin.h"
 #include "q32015/text.h"
@@ -464,20 +465,38 @@ std::optional<bool> MyWin::otherRowExists(const Sql& condition, bool excludeSelf
   return st->next();
 }
 
-bool MyWin::validateKey() {
+bool MyWin::keyRequired() {
   std::string key(trim(itemText(def_.keyId)));
   setItemText(def_.keyId, key);
-  if (def_.form == ValidationForm::Plain) {
-    if (key.empty()) return refuse(def_.keyId, "Reference Number is required.", "Note");
-    auto dup = otherRowExists(keyCondition(), data_->stored());
-    if (!dup) return false;
-    if (*dup) return refuse(def_.keyId, "Duplicate Reference Number", "Duplication");
+  if (!key.empty()) return true;
+  if (def_.form == ValidationForm::Plain) return refuse(def_.keyId, "Reference Number is required.", "Note");
+  return refuse(def_.keyId, def_.keyLabel + " is Required", "Missing Data", os::Icon::Exclamation);
+}
+
+bool MyWin::keyUnique() {
+  // The plain form excludes the record itself only once it is stored; the labelled form always
+  // compares RECNO (0 for a new record).
+  const bool plain = def_.form == ValidationForm::Plain;
+  auto dup = otherRowExists(keyCondition(), plain ? data_->stored() : true);
+  if (!dup) return false;
+  if (!*dup) return true;
+  if (plain) return refuse(def_.keyId, "Duplicate Reference Number", "Duplication");
+  return refuse(def_.keyId, def_.keyLabel + " Must Be Unique", "Duplication", os::Icon::Exclamation);
+}
+
+bool MyWin::validateKey() {
+  return keyRequired() && keyUnique();
+}
+
+bool MyWin::numberField(int id, const std::string& label, int places) {
+  std::string text(trim(itemText(id)));
+  if (text.empty()) {
+    setItemText(id, "");
     return true;
   }
-  if (key.empty()) return refuse(def_.keyId, def_.keyLabel + " is Required", "Missing Data", os::Icon::Exclamation);
-  auto dup = otherRowExists(keyCondition(), true);
-  if (!dup) return false;
-  if (*dup) return refuse(def_.keyId, def_.keyLabel + " Must Be Unique", "Duplication", os::Icon::Exclamation);
+  auto d = Decimal::parse(text, true);
+  if (!d) return refuse(id, label + " Must Be a Number", "Invalid Data", os::Icon::Exclamation);
+  setItemText(id, places >= 0 ? d->format(places) : text);
   return true;
 }
 

@@ -166,6 +166,12 @@ class MyWin : public SQLViewDlg {
   bool refuse(int id, const std::string& text, const std::string& caption, os::Icon icon = os::Icon::None);
   // "%s is Required" (caption "Missing Data", exclamation) when the field is blank (trimmed in place).
   bool required(int id, const std::string& label);
+  // The two halves of validateKey: the key filled in (trimmed in place), then no other row with it.
+  bool keyRequired();
+  bool keyUnique();
+  // A number (a leading "$" allowed) or blank; rewritten with `places` decimals (-1: as typed).
+  // Otherwise "%s Must Be a Number" (caption "Invalid Data") with the label.
+  bool numberField(int id, const std::string& label, int places = 2);
   // Whether a row of `table` has `column` = value (bound); nullopt when the statement failed (shown).
   std::optional<bool> exists(const std::string& table, const std::string& column, const std::string& value);
   // Whether another row of this screen's table meets the condition (this record excluded by RECNO
