@@ -1,18 +1,18 @@
 // The route file screen (launcher CreateRouteFile): delivery routes, table VXRLTL24.
 #pragma once
 
-#include "q32015/mywin.h"
+#include "ltl/framework/reference_file.h"
 
 namespace ltl {
 
-const os::DialogTemplate& routeTemplate();
+const ReferenceFileSpec& routeSpec();
 
 class PVvxrltl24Data : public q32::PVData {
  public:
   PVvxrltl24Data();
 };
 
-class PVvxrltl24Dlg : public q32::MyWin {
+class PVvxrltl24Dlg : public ReferenceFileDlg {
  public:
   explicit PVvxrltl24Dlg(os::Hwnd parent);
 };
