@@ -205,6 +205,13 @@ std::unique_ptr<TestDatabase> TestDatabase::create(q32::Engine engine, std::stri
   return t;
 }
 
+std::unique_ptr<TestDatabase> TestDatabase::inMemory() {
+  std::unique_ptr<TestDatabase> t(new TestDatabase());
+  t->url_ = "sqlite::memory:";
+  t->db_ = q32::Database::open(t->url_);
+  return t;
+}
+
 TestDatabase::~TestDatabase() {
   db_.reset();
   if (!dir_.empty()) {
@@ -225,6 +232,12 @@ void DbTest::SetUp() {
   std::string why;
   test_ = TestDatabase::create(GetParam(), why, fullSchema_);
   if (!test_) {
+    // The test body will not run, but a derived SetUp that goes on after this one
+    // still finds a database like the one it asked for, on SQLite.
+    std::string ignored;
+    test_ = TestDatabase::create(q32::Engine::SQLite, ignored, fullSchema_);
+    if (!test_) test_ = TestDatabase::inMemory();
+    q32::registerDatabase(instance(), test_->db());
     if (GetParam() == q32::Engine::PostgreSQL && !pgConfigured() && !pgRequired()) GTEST_SKIP() << why;
     FAIL() << why;
   }

@@ -11,7 +11,9 @@
 // Every test gets a fresh database: SQLite in a new temporary file, PostgreSQL in a new
 // schema of the LTL_TEST_PG_URL database, dropped afterwards, so tests run in parallel.
 // Without LTL_TEST_PG_URL the PostgreSQL cases skip, unless LTL_REQUIRE_PG=1, when they
-// fail.
+// fail. A fixture that overrides SetUp calls DbTest::SetUp() first and should return
+// when IsSkipped() or HasFatalFailure(); if it goes on, it works on a SQLite stand-in
+// and the test body is not run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +37,8 @@ class TestDatabase {
   // once per schema version (a file copy on SQLite, CREATE DATABASE ... TEMPLATE on
   // PostgreSQL).
   static std::unique_ptr<TestDatabase> create(q32::Engine engine, std::string& why, bool fullSchema = false);
+  // An empty SQLite database in memory.
+  static std::unique_ptr<TestDatabase> inMemory();
   ~TestDatabase();
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
