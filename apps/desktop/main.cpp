@@ -33,6 +33,12 @@ struct DesktopGuard {
 
 }  // namespace
 
+// For the leak checker of sanitizer builds: what the font library keeps for the life of the
+// process is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("ltl-desktop");

@@ -83,7 +83,7 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   if (!result) {
     QString text = tr("The module has no function %1.").arg(QString::fromStdString(exportName));
     std::fprintf(stderr, "ltl-desktop: %s\n", text.toUtf8().constData());
-    QMessageBox::warning(this, tr("LTL"), text);
+    if (!desktop_.unattended()) QMessageBox::warning(this, tr("LTL"), text);
     return result;
   }
   os::processPosted();

@@ -23,6 +23,7 @@ class QtDesktop : public os::Desktop {
   // Nobody at the screen (screenshots): boxes are written to standard error and answered with
   // their default button, input boxes and popup menus cancelled, modal dialogs not run.
   void setUnattended(bool on) { unattended_ = on; }
+  bool unattended() const { return unattended_; }
 
   os::Answer messageBox(const os::MessageBoxSpec& box) override;
   std::optional<std::string> inputBox(const os::InputBoxSpec& box) override;

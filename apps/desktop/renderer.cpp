@@ -127,8 +127,10 @@ struct Renderer::Impl : QObject {
   // ---- widgets -> window system --------------------------------------------------------------
   // Runs a user action; the widgets follow at once (immediate) or on the next pass of the event
   // loop, for actions raised inside a widget's own signal handling (item views, tab bars).
-  void act(const std::function<os::Status()>& action, bool immediate = true);
-  void later(const std::function<os::Status()>& action);
+  // The control acted on is shown again afterwards even when nothing changed in the window
+  // system: its widget may have changed itself (a radio clicked off, a refused entry).
+  void act(os::Hwnd h, const std::function<os::Status()>& action, bool immediate = true);
+  void later(os::Hwnd h, const std::function<os::Status()>& action);
   bool filter(QObject* o, QEvent* e);
   os::Key keyOf(const Binding& b, QKeyEvent* k) const;
   void connectInput(Binding& b);
@@ -153,7 +155,7 @@ class FrameWindow : public QMdiSubWindow {
     // The screen decides: it may ask to save, or refuse.
     e->ignore();
     os::Hwnd f = frame_;
-    d_->later([f] { return os::user::close(f); });
+    d_->later(f, [f] { return os::user::close(f); });
   }
   void moveEvent(QMoveEvent* e) override {
     QMdiSubWindow::moveEvent(e);
@@ -183,7 +185,7 @@ class ModalShell : public QDialog {
   // Escape and the close box go to the dialog, which ends itself (or does not).
   void reject() override {
     os::Hwnd h = dlg_;
-    d_->act([h] { return os::user::close(h); });
+    d_->act(h, [h] { return os::user::close(h); });
   }
   void accept() override {}
 
@@ -202,7 +204,7 @@ class TopWindow : public QWidget {
     if (allowClose) return QWidget::closeEvent(e);
     e->ignore();
     os::Hwnd h = h_;
-    d_->later([h] { return os::user::close(h); });
+    d_->later(h, [h] { return os::user::close(h); });
   }
 
  private:
@@ -264,7 +266,7 @@ class GridDelegate : public QStyledItemDelegate {
     emit commitData(w);
     emit closeEditor(w, QAbstractItemDelegate::NoHint);
     os::Hwnd g = grid_;
-    d_->act([g, key] { return os::user::gridKey(g, key); }, false);
+    d_->act(g, [g, key] { return os::user::gridKey(g, key); }, false);
     return true;
   }
 
@@ -283,9 +285,10 @@ void Renderer::Impl::schedule() {
   });
 }
 
-void Renderer::Impl::act(const std::function<os::Status()>& action, bool immediate) {
+void Renderer::Impl::act(os::Hwnd h, const std::function<os::Status()>& action, bool immediate) {
   if (syncing) return;
   action();
+  dirty.insert(h);
   os::processPosted();
   if (immediate)
     sync();
@@ -293,8 +296,8 @@ void Renderer::Impl::act(const std::function<os::Status()>& action, bool immedia
     schedule();
 }
 
-void Renderer::Impl::later(const std::function<os::Status()>& action) {
-  QTimer::singleShot(0, this, [this, action] { act(action); });
+void Renderer::Impl::later(os::Hwnd h, const std::function<os::Status()>& action) {
+  QTimer::singleShot(0, this, [this, h, action] { act(h, action); });
 }
 
 void Renderer::Impl::sync() {
@@ -676,6 +679,7 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
       } else {
         auto* e = new QLineEdit;
         int chars = c.widthChars > 0 ? c.widthChars : std::clamp(c.limit > 0 ? c.limit : 20, 4, 40);
+        if (c.flags & os::ctl::Date) chars += 2;  // digits are wider than the average character
         e->setFixedWidth(charsWidth(e, chars));
         if (c.flags & os::ctl::DigitsOnly)
           e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
@@ -962,13 +966,13 @@ void Renderer::Impl::connectInput(Binding& b) {
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textEdited, this, [this, h](const QString& text) {
           std::string typed = text.toStdString();
-          act([h, typed] { return os::user::type(h, typed); });
+          act(h, [h, typed] { return os::user::type(h, typed); });
         });
       } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
         QObject::connect(p, &QPlainTextEdit::textChanged, this, [this, h, p] {
           if (syncing) return;
           std::string typed = p->toPlainText().toStdString();
-          act([h, typed] { return os::user::type(h, typed); }, false);
+          act(h, [h, typed] { return os::user::type(h, typed); }, false);
         });
       }
       break;
@@ -976,21 +980,21 @@ void Renderer::Impl::connectInput(Binding& b) {
     case os::Kind::Radio:
     case os::Kind::Button:
       QObject::connect(static_cast<QAbstractButton*>(w), &QAbstractButton::clicked, this,
-                       [this, h] { act([h] { return os::user::click(h); }); });
+                       [this, h] { act(h, [h] { return os::user::click(h); }); });
       break;
     case os::Kind::Combo:
       QObject::connect(static_cast<QComboBox*>(w), &QComboBox::activated, this,
-                       [this, h](int i) { act([h, i] { return os::user::choose(h, i); }); });
+                       [this, h](int i) { act(h, [h, i] { return os::user::choose(h, i); }); });
       break;
     case os::Kind::List: {
       auto* l = static_cast<QListWidget*>(w);
       QObject::connect(l, &QListWidget::currentRowChanged, this, [this, h](int row) {
         if (syncing || row < 0) return;
-        act([h, row] { return os::user::choose(h, row); }, false);
+        act(h, [h, row] { return os::user::choose(h, row); }, false);
       });
       QObject::connect(l, &QListWidget::itemDoubleClicked, this, [this, h, l](QListWidgetItem* item) {
         int row = l->row(item);
-        act([h, row] { return os::user::doubleClick(h, row); }, false);
+        act(h, [h, row] { return os::user::doubleClick(h, row); }, false);
       });
       break;
     }
@@ -998,26 +1002,26 @@ void Renderer::Impl::connectInput(Binding& b) {
       auto* t = static_cast<QTableWidget*>(w);
       QObject::connect(t, &QTableWidget::currentCellChanged, this, [this, h](int r, int c, int, int) {
         if (syncing || r < 0 || c < 0) return;
-        act([h, r, c] { return os::user::gridClick(h, r, c); }, false);
+        act(h, [h, r, c] { return os::user::gridClick(h, r, c); }, false);
       });
       QObject::connect(t, &QTableWidget::cellDoubleClicked, this, [this, h](int r, int c) {
-        act([h, r, c] { return os::user::gridDoubleClick(h, r, c); }, false);
+        act(h, [h, r, c] { return os::user::gridDoubleClick(h, r, c); }, false);
       });
       QObject::connect(t, &QTableWidget::itemChanged, this, [this, h](QTableWidgetItem* item) {
         if (syncing) return;
         int r = item->row(), c = item->column();
         std::string text = item->text().toStdString();
-        act([h, r, c, text] { return os::user::gridEdit(h, r, c, text); }, false);
+        act(h, [h, r, c, text] { return os::user::gridEdit(h, r, c, text); }, false);
       });
       QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, h](int c) {
-        act([h, c] { return os::user::headerClick(h, c); }, false);
+        act(h, [h, c] { return os::user::headerClick(h, c); }, false);
       });
       break;
     }
     case os::Kind::Tab:
       QObject::connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, this, [this, h](int i) {
         if (syncing || i < 0) return;
-        act([h, i] { return os::user::selectTab(h, i); }, false);
+        act(h, [h, i] { return os::user::selectTab(h, i); }, false);
       });
       break;
     default:
@@ -1088,9 +1092,9 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
       os::Key key = keyOf(b, static_cast<QKeyEvent*>(e));
       if (key == os::Key::None) return false;
       if (b.kind == os::Kind::Grid)
-        act([h, key] { return os::user::gridKey(h, key); });
+        act(h, [h, key] { return os::user::gridKey(h, key); });
       else
-        act([h, key] { return os::user::key(h, key); });
+        act(h, [h, key] { return os::user::key(h, key); });
       return true;
     }
     case QEvent::KeyRelease: {
@@ -1105,7 +1109,7 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
           reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
       // Buttons, check boxes and radios act on their click, which brings the focus along.
       bool clickable = b.kind == os::Kind::Button || b.kind == os::Kind::Check || b.kind == os::Kind::Radio;
-      if (byPerson && !clickable && os::focus() != h) later([h] { return os::user::click(h); });
+      if (byPerson && !clickable && os::focus() != h) later(h, [h] { return os::user::click(h); });
       return false;
     }
     default:

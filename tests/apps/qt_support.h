@@ -1,0 +1,50 @@
+// Qt for the desktop tests: one application on the offscreen platform, and a person answering
+// the modal windows that appear.
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace apptest {
+
+inline QApplication& qtApp() {
+  static QApplication* app = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "apps_desktop_tests";
+    static char* argv[] = {name, nullptr};
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Waits (in the event loop) for a modal widget of type W to be shown, then hands it to act, once.
+// Used before the call that opens it: the call runs its own event loop, in which this fires.
+template <class W>
+class WhenModal {
+ public:
+  explicit WhenModal(std::function<void(W*)> act) : act_(std::move(act)) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      W* w = qobject_cast<W*>(QApplication::activeModalWidget());
+      if (!w || !w->isVisible() || done_) return;
+      done_ = true;
+      timer_.stop();
+      act_(w);
+    });
+    timer_.start();
+  }
+  bool done() const { return done_; }
+
+ private:
+  std::function<void(W*)> act_;
+  QTimer timer_;
+  bool done_ = false;
+};
+
+}  // namespace apptest

@@ -1,0 +1,548 @@
+// The renderer: screens of the window system shown as Qt widgets, and what a person does with
+// the widgets arriving at the screen as the window system's user actions.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "apps/desktop/qt_desktop.h"
+#include "apps/desktop/renderer.h"
+#include "os/controls.h"
+#include "os/dialog.h"
+#include "os/window.h"
+#include "tests/apps/qt_support.h"
+
+// For the leak checker of sanitizer builds: what the font library keeps for the life of the
+// process is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\n";
+}
+
+namespace {
+
+const os::DialogTemplate& screenTemplate() {
+  static const os::DialogTemplate t =
+      os::DialogTemplate("Terminals")
+          .heading("Set Up Terminals")
+          .row()
+          .edit(401, "Reference", 3)
+          .edit(315, "Name", 40)
+          .row()
+          .number(410, "Doors", 4)
+          .edit(411, "Password", 10, os::ctl::Password)
+          .edit(412, "Code", 10)
+          .readOnly()
+          .row()
+          .check(159, "&Transfer")
+          .radio(501, "Leased")
+          .radio(502, "Owned")
+          .row()
+          .combo(601, "Pay Frequency", {"Weekly", "Monthly", "Yearly"})
+          .row()
+          .grid(701, "Lines", {{"Class", 80}, {"Weight", 80, false, false, 6}, {"Amount", 80, false, true}})
+          .tabs(800)
+          .page("Main")
+          .edit(801, "City", 20)
+          .page("More")
+          .edit(802, "Manager", 20)
+          .endTabs()
+          .group("Lease")
+          .edit(901, "Vendor", 10)
+          .endGroup()
+          .standardButtons();
+  return t;
+}
+
+class Rendering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apptest::qtApp();
+    os::resetWindowSystem();
+    os::setDesktop(&qtDesk);
+    area = std::make_unique<QMdiArea>();
+    area->resize(1200, 900);
+    renderer = std::make_unique<desk::Renderer>(area.get());
+    qtDesk.setRenderer(renderer.get());
+    qtDesk.setMainWidget(area.get());
+    host = os::createHostFrame("Host");
+    renderer->setMainFrame(host);
+    area->show();
+    QApplication::setActiveWindow(area.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area.get()));
+  }
+
+  void TearDown() override {
+    os::resetWindowSystem();
+    renderer->sync();
+    qtDesk.setRenderer(nullptr);
+    renderer.reset();
+    area.reset();
+    os::setDesktop(nullptr);
+  }
+
+  // Opens the screen in an MDI frame as a launcher does: hidden frame, dialog as its client,
+  // caption, shown, focused.
+  os::Hwnd open(const os::DialogTemplate& t = screenTemplate(), const char* key = "PVtestDlg",
+                const char* caption = "Test Screen") {
+    os::CreateParams p;
+    p.kind = os::Kind::Frame;
+    p.className = key;
+    p.parent = os::mdiClient(host);
+    p.style = os::style::Caption | os::style::SysMenu | os::style::MinimizeBox;
+    frame = os::createWindow(p);
+    dlg = os::createDialog(t, frame, [this](os::Hwnd h, unsigned m, std::uintptr_t w, std::intptr_t l) {
+      return procedure(h, m, w, l);
+    });
+    os::setFrameClient(frame, dlg);
+    os::setWindowText(frame, caption);
+    os::showWindow(frame, true);
+    os::setFocus(frame);
+    settle();
+    return dlg;
+  }
+
+  // What the screen was told, one line per message.
+  std::intptr_t procedure(os::Hwnd, unsigned m, std::uintptr_t w, std::intptr_t l) {
+    switch (m) {
+      case os::msg::Command: {
+        const char* code = "";
+        switch (os::commandCode(w)) {
+          case os::notify::Clicked:
+            code = "clicked";
+            break;
+          case os::notify::Changed:
+            code = "changed";
+            break;
+          case os::notify::SelChange:
+            code = "selchange";
+            break;
+          default:
+            return 0;
+        }
+        log.push_back("command " + std::to_string(os::commandId(w)) + " " + code);
+        if (os::commandId(w) == os::IdCancel && keepOpen) return 1;
+        return 0;
+      }
+      case os::msg::FieldExit: {
+        auto* exit = reinterpret_cast<os::FieldExit*>(l);
+        log.push_back("exit " + std::to_string(exit->id) + " " + os::keyName(exit->cause));
+        // A reference of "BAD" is refused: the focus stays in the field.
+        return exit->id == 401 && os::controlText(exit->control) == "BAD" ? 1 : 0;
+      }
+      case os::msg::GridCellEdited: {
+        auto* ev = reinterpret_cast<os::GridEvent*>(l);
+        log.push_back("edited " + std::to_string(ev->row) + "," + std::to_string(ev->column));
+        return 0;
+      }
+      default:
+        return 0;
+    }
+  }
+
+  bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+  void settle() {
+    renderer->sync();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+
+  os::Hwnd control(int id) const { return os::findControl(dlg, id); }
+  template <class W = QWidget>
+  W* widget(int id) const {
+    return qobject_cast<W*>(renderer->widget(control(id)));
+  }
+  QLabel* labelOf(int id) const {
+    for (QLabel* l : area->findChildren<QLabel*>())
+      if (l->buddy() == widget(id)) return l;
+    return nullptr;
+  }
+
+  desk::QtDesktop qtDesk;
+  std::unique_ptr<QMdiArea> area;
+  std::unique_ptr<desk::Renderer> renderer;
+  os::Hwnd host = 0, frame = 0, dlg = 0;
+  std::vector<std::string> log;
+  bool keepOpen = false;
+};
+
+TEST_F(Rendering, TemplateBecomesWidgetsWithItsFlags) {
+  open();
+  ASSERT_NE(widget<QLineEdit>(401), nullptr);
+  EXPECT_EQ(labelOf(401)->text(), "Reference");
+  EXPECT_EQ(widget<QLineEdit>(401)->maxLength(), 3);
+  EXPECT_EQ(widget<QLineEdit>(411)->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(widget<QLineEdit>(412)->isReadOnly());
+  EXPECT_NE(widget<QLineEdit>(410)->validator(), nullptr);
+  EXPECT_EQ(widget<QComboBox>(601)->count(), 3);
+  EXPECT_EQ(widget<QComboBox>(601)->itemText(2), "Yearly");
+  EXPECT_EQ(widget<QPushButton>(379)->text(), "&Accept");
+  // Next, Previous and Delete start disabled, as the template says.
+  EXPECT_FALSE(widget<QPushButton>(382)->isEnabled());
+  EXPECT_TRUE(widget<QPushButton>(380)->isEnabled());
+  // The vendor sits inside its group box.
+  QWidget* vendor = widget(901);
+  bool inGroup = false;
+  for (QWidget* p = vendor; p; p = p->parentWidget())
+    if (auto* g = qobject_cast<QGroupBox*>(p)) inGroup = g->title() == "Lease";
+  EXPECT_TRUE(inGroup);
+  // Grids show their entry row.
+  auto* grid = widget<QTableWidget>(701);
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 0)->text(), "NEW");
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Weight");
+  EXPECT_FALSE(grid->item(0, 2)->flags() & Qt::ItemIsEditable) << "a protected column";
+  EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(Rendering, TypingReachesTheControlAsTheUsersChange) {
+  open();
+  struct Case {
+    int id;
+    QString typed;
+    std::string stored;
+  } const cases[] = {
+      {401, "CLEVELAND", "CLE"},       // cut to the limit
+      {410, "12ab3", "123"},           // digits only
+      {315, "Acme & Co", "Acme & Co"},
+  };
+  for (auto& c : cases) {
+    log.clear();
+    QTest::keyClicks(widget(c.id), c.typed);
+    settle();
+    EXPECT_EQ(os::controlText(control(c.id)), c.stored) << c.id;
+    EXPECT_EQ(widget<QLineEdit>(c.id)->text().toStdString(), c.stored) << c.id;
+    EXPECT_TRUE(logged("command " + std::to_string(c.id) + " changed")) << c.id;
+  }
+}
+
+TEST_F(Rendering, KeysLeaveFieldsAndFocusFollowsTheScreen) {
+  open();
+  os::setFocus(control(401));
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), widget(401));
+
+  struct Step {
+    int from;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    const char* exit;
+    int to;
+  } const steps[] = {
+      {401, Qt::Key_Tab, Qt::NoModifier, "exit 401 Tab", 315},
+      {315, Qt::Key_Return, Qt::NoModifier, "exit 315 Enter", 410},
+      {410, Qt::Key_Backtab, Qt::ShiftModifier, "exit 410 Shift-Tab", 315},
+  };
+  for (auto& s : steps) {
+    QTest::keyClick(widget(s.from), s.key, s.mods);
+    settle();
+    EXPECT_TRUE(logged(s.exit)) << s.exit;
+    EXPECT_EQ(os::focus(), control(s.to)) << s.exit;
+    EXPECT_EQ(QApplication::focusWidget(), widget(s.to)) << s.exit;
+  }
+}
+
+TEST_F(Rendering, RefusedFieldKeepsTheFocusAgainstKeysAndClicks) {
+  open();
+  os::setFocus(control(401));
+  settle();
+  QTest::keyClicks(widget(401), "BAD");
+  QTest::keyClick(widget(401), Qt::Key_Tab);
+  settle();
+  EXPECT_TRUE(logged("exit 401 Tab"));
+  EXPECT_EQ(os::focus(), control(401));
+  EXPECT_EQ(QApplication::focusWidget(), widget(401));
+
+  // Clicking into another field leaves this one first; refused, the focus comes back.
+  QTest::mouseClick(widget(315), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(logged("exit 401 Click"));
+  EXPECT_EQ(os::focus(), control(401));
+  EXPECT_EQ(QApplication::focusWidget(), widget(401));
+
+  // A refused click is not a button press either.
+  log.clear();
+  QTest::mouseClick(widget(379), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(logged("command 379 clicked"));
+}
+
+TEST_F(Rendering, ButtonsPressOnlyWhenTheScreenEnablesThem) {
+  open();
+  QTest::mouseClick(widget(379), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(logged("command 379 clicked"));
+
+  QTest::mouseClick(widget(382), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(logged("command 382 clicked"));
+  os::enableWindow(control(382), true);
+  settle();
+  QTest::mouseClick(widget(382), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(logged("command 382 clicked"));
+
+  // Enter on a focused button presses it once.
+  log.clear();
+  os::setFocus(control(380));
+  settle();
+  QTest::keyClick(widget(380), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "command 380 clicked"), 1);
+}
+
+TEST_F(Rendering, ProgramChangesReachTheWidgetsWithoutMarkingTheScreen) {
+  open();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::function<bool()> shown;
+  } const cases[] = {
+      {"text", [&] { os::setItemText(dlg, 401, "PIT"); }, [&] { return widget<QLineEdit>(401)->text() == "PIT"; }},
+      {"label", [&] { os::setControlLabel(control(401), "Terminal"); },
+       [&] { return labelOf(401)->text() == "Terminal"; }},
+      {"disabled", [&] { os::enableWindow(control(315), false); }, [&] { return !widget(315)->isEnabled(); }},
+      {"hidden", [&] { os::showWindow(control(315), false); }, [&] { return !widget(315)->isVisible(); }},
+      {"read-only", [&] { os::setReadOnly(control(401), true); },
+       [&] { return widget<QLineEdit>(401)->isReadOnly(); }},
+      {"checked", [&] { os::checkItem(dlg, 159, true); }, [&] { return widget<QCheckBox>(159)->isChecked(); }},
+      {"radio", [&] { os::checkItem(dlg, 502, true); },
+       [&] { return widget<QRadioButton>(502)->isChecked() && !widget<QRadioButton>(501)->isChecked(); }},
+      {"choice", [&] { os::listSelect(control(601), 1); }, [&] { return widget<QComboBox>(601)->currentIndex() == 1; }},
+      {"items", [&] { os::listSetItems(control(601), {"Daily", "Weekly"}); },
+       [&] { return widget<QComboBox>(601)->count() == 2 && widget<QComboBox>(601)->itemText(0) == "Daily"; }},
+      {"caption", [&] { os::setWindowText(control(379), "&Save"); },
+       [&] { return widget<QPushButton>(379)->text() == "&Save"; }},
+      {"grid row", [&] { os::gridInsertRow(control(701), 0, {"50", "120", "33.10"}); },
+       [&] { return widget<QTableWidget>(701)->rowCount() == 2 && widget<QTableWidget>(701)->item(0, 2)->text() == "33.10"; }},
+      {"frame caption", [&] { os::setWindowText(frame, "Terminals"); },
+       [&] { return renderer->subWindow(frame)->windowTitle() == "Terminals"; }},
+  };
+  for (auto& c : cases) {
+    c.change();
+    // No explicit sync: the renderer schedules its own.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c.shown()) << c.what;
+  }
+  EXPECT_TRUE(log.empty()) << "program changes are not the user's: " << log.front();
+}
+
+TEST_F(Rendering, CheckBoxesRadiosAndListsGoThroughTheScreen) {
+  open();
+  QTest::mouseClick(widget(159), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(os::isChecked(control(159)));
+  EXPECT_TRUE(logged("command 159 changed"));
+
+  QTest::mouseClick(widget(501), Qt::LeftButton);
+  QTest::mouseClick(widget(502), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(os::isChecked(control(501)));
+  EXPECT_TRUE(os::isChecked(control(502)));
+  EXPECT_FALSE(widget<QRadioButton>(501)->isChecked()) << "one radio of a group";
+  // Clicking the chosen radio again leaves it chosen.
+  QTest::mouseClick(widget(502), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(widget<QRadioButton>(502)->isChecked());
+
+  os::setFocus(control(601));
+  settle();
+  QTest::keyClick(widget(601), Qt::Key_Down);
+  QTest::keyClick(widget(601), Qt::Key_Down);
+  settle();
+  EXPECT_EQ(os::listSelection(control(601)), 1);
+  EXPECT_EQ(widget<QComboBox>(601)->currentIndex(), 1);
+  EXPECT_TRUE(logged("command 601 selchange"));
+}
+
+TEST_F(Rendering, GridEditsKeysAndHeadingsAreTheScreens) {
+  open();
+  os::Hwnd g = control(701);
+  os::gridInsertRow(g, 0, {"70", "300", "1.00"});
+  os::gridInsertRow(g, 1, {"50", "100", "2.00"});
+  settle();
+  auto* t = widget<QTableWidget>(701);
+  ASSERT_EQ(t->rowCount(), 3);
+
+  // Double-click a cell, type past its limit, Enter: the cell is the user's edit, cut to 6.
+  QRect cell = t->visualItemRect(t->item(0, 1));
+  QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, cell.center());
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(editor, nullptr) << "a cell editor is open";
+  editor->selectAll();
+  QTest::keyClicks(editor, "25000000");
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(os::gridCell(g, 0, 1), "250000");
+  EXPECT_EQ(t->item(0, 1)->text(), "250000");
+  EXPECT_TRUE(logged("edited 0,1"));
+  EXPECT_TRUE(logged("command 701 changed"));
+  // Enter moved on the way the window system moves: past the protected column to the next row.
+  EXPECT_EQ(os::gridCurrent(g), (os::GridCell{1, 0}));
+  EXPECT_EQ(t->currentRow(), 1);
+  EXPECT_EQ(t->currentColumn(), 0);
+
+  // A heading click sorts through the screen; the entry row stays last.
+  QHeaderView* header = t->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+  settle();
+  EXPECT_EQ(os::gridCell(g, 0, 0), "50");
+  EXPECT_EQ(t->item(0, 0)->text(), "50");
+  EXPECT_EQ(t->item(2, 0)->text(), "NEW");
+
+  // Keys without an editor go to the screen: Down moves the current cell.
+  os::gridSetCurrent(g, 0, 0);
+  settle();
+  QTest::keyClick(t, Qt::Key_Down);
+  settle();
+  EXPECT_EQ(os::gridCurrent(g).row, 1);
+  EXPECT_EQ(t->currentRow(), 1);
+}
+
+TEST_F(Rendering, TabPagesShowTheirControls) {
+  open();
+  auto* tabs = widget<QTabWidget>(800);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_TRUE(widget(801)->isVisible());
+  EXPECT_FALSE(widget(802)->isVisible());
+
+  QTabBar* bar = tabs->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  settle();
+  EXPECT_EQ(os::tabCurrent(control(800)), 1);
+  EXPECT_TRUE(logged("command 800 selchange"));
+  EXPECT_TRUE(widget(802)->isVisible());
+
+  os::tabSelect(control(800), 0);
+  settle();
+  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(Rendering, FramesFollowTheWindowSystemBothWays) {
+  open();
+  QMdiSubWindow* sw = renderer->subWindow(frame);
+  ASSERT_NE(sw, nullptr);
+  EXPECT_EQ(sw->windowTitle(), "Test Screen");
+  EXPECT_TRUE(sw->isVisible());
+  EXPECT_EQ(sw->widget(), renderer->view(dlg));
+  os::Rect r = os::windowRect(frame);
+  EXPECT_EQ(sw->geometry(), QRect(r.x, r.y, r.width, r.height)) << "the window system knows the size shown";
+  EXPECT_GE(r.width, sw->widget()->sizeHint().width()) << "nothing of the screen is cut";
+
+  os::moveTo(frame, 40, 30);
+  settle();
+  EXPECT_EQ(sw->pos(), QPoint(40, 30));
+  sw->move(90, 60);  // the person drags it
+  settle();
+  EXPECT_EQ(os::windowRect(frame).x, 90);
+  EXPECT_EQ(os::windowRect(frame).y, 60);
+
+  os::minimize(frame);
+  settle();
+  EXPECT_TRUE(sw->isMinimized());
+  os::restore(frame);
+  settle();
+  EXPECT_FALSE(sw->isMinimized());
+  sw->showMinimized();  // the person minimises it
+  settle();
+  EXPECT_TRUE(os::isMinimized(frame));
+  os::restore(frame);
+  settle();
+
+  // A second screen comes on top; focusing the first brings its window forward.
+  os::Hwnd firstFrame = frame, firstDlg = dlg;
+  open(screenTemplate(), "PVotherDlg", "Other Screen");
+  EXPECT_EQ(area->activeSubWindow(), renderer->subWindow(frame));
+  os::setFocus(os::findControl(firstDlg, 315));
+  settle();
+  EXPECT_EQ(area->activeSubWindow(), sw);
+  EXPECT_EQ(QApplication::focusWidget(), renderer->widget(os::findControl(firstDlg, 315)));
+
+  // Destroyed by the program: the sub-window goes.
+  os::destroyWindow(frame);
+  settle();
+  EXPECT_EQ(area->subWindowList().size(), 1);
+  EXPECT_TRUE(os::isWindow(firstFrame));
+}
+
+TEST_F(Rendering, TheCloseBoxAsksTheScreen) {
+  open();
+  QMdiSubWindow* sw = renderer->subWindow(frame);
+  keepOpen = true;  // the screen refuses, as one with unsaved changes may
+  sw->close();
+  settle();
+  EXPECT_TRUE(logged("command 2 clicked"));
+  EXPECT_TRUE(os::isWindow(frame));
+  EXPECT_EQ(area->subWindowList().size(), 1);
+
+  keepOpen = false;
+  sw->close();
+  settle();
+  EXPECT_FALSE(os::isWindow(frame));
+  EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(Rendering, MessageBoxesAreQtBoxesTheTestAnswers) {
+  QString text, title;
+  bool defaultIsNo = false;
+  apptest::WhenModal<QMessageBox> person([&](QMessageBox* box) {
+    text = box->text();
+    title = box->windowTitle();
+    defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+    box->button(QMessageBox::No)->click();
+  });
+  os::Answer a = os::messageBox(0, "Information has changed, Save Changes? ", "Changes", os::Buttons::YesNoCancel,
+                                os::Icon::Question, 1);
+  EXPECT_TRUE(person.done());
+  EXPECT_EQ(a, os::Answer::No);
+  EXPECT_EQ(text, "Information has changed, Save Changes? ");
+  EXPECT_EQ(title, "Changes");
+  EXPECT_TRUE(defaultIsNo);
+
+  apptest::WhenModal<QMessageBox> escape([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(os::messageBox(0, "Continue?", "Question", os::Buttons::YesNoCancel), os::Answer::Cancel);
+}
+
+TEST_F(Rendering, ModalDialogsRunUntilTheDialogEnds) {
+  static const os::DialogTemplate t = os::DialogTemplate("Enter Date")
+                                          .row()
+                                          .date(101, "Date")
+                                          .row()
+                                          .button(os::IdOk, "OK")
+                                          .button(os::IdCancel, "Cancel");
+  std::string typed;
+  auto proc = [&](os::Hwnd h, unsigned m, std::uintptr_t w, std::intptr_t) -> std::intptr_t {
+    if (m == os::msg::Command && os::commandId(w) == os::IdOk) typed = os::itemText(h, 101);
+    return 0;
+  };
+  apptest::WhenModal<QDialog> person([](QDialog* d) {
+    QTest::keyClicks(d->findChild<QLineEdit*>(), "07/04/2026");
+    for (QPushButton* b : d->findChildren<QPushButton*>())
+      if (b->text() == "OK") b->click();
+  });
+  EXPECT_EQ(os::runDialog(t, 0, proc), os::IdOk);
+  EXPECT_TRUE(person.done());
+  EXPECT_EQ(typed, "07/04/2026");
+
+  apptest::WhenModal<QDialog> escape([](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
+  EXPECT_EQ(os::runDialog(t, 0, proc), os::IdCancel);
+  EXPECT_TRUE(escape.done());
+}
+
+}  // namespace
