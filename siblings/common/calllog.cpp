@@ -69,11 +69,21 @@ std::string quoted(std::string_view text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c == 0x7f) {
           char buf[8];
@@ -87,7 +97,9 @@ std::string quoted(std::string_view text) {
   return out + "\"";
 }
 
-std::string quoted(const char* text) { return text ? quoted(std::string_view(text)) : "null"; }
+std::string quoted(const char* text) {
+  return text ? quoted(std::string_view(text)) : "null";
+}
 
 std::string Call::line() const {
   std::string out = module + " " + function + "(";
@@ -195,7 +207,9 @@ extern "C" int sib_CallText(int index, char* buffer, int size) {
   return static_cast<int>(line.size());
 }
 
-extern "C" void sib_ClearCalls(void) { sib::clearCalls(); }
+extern "C" void sib_ClearCalls(void) {
+  sib::clearCalls();
+}
 
 extern "C" void sib_SetLogFile(const char* path) {
   sib::Log& log = sib::theLog();

@@ -7,7 +7,9 @@
 
 namespace sib {
 
-std::shared_ptr<q32::Database> database() { return q32::defaultDatabase(); }
+std::shared_ptr<q32::Database> database() {
+  return q32::defaultDatabase();
+}
 
 bool plainName(std::string_view name) {
   if (name.empty() || name.size() > 63 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
@@ -86,7 +88,8 @@ std::string pgType(const std::vector<std::string>& c) {
 
 }  // namespace
 
-std::optional<std::vector<ColumnDef>> tableColumns(q32::Database& db, std::string_view table, q32::Failure& failure) {
+std::optional<std::vector<ColumnDef>> tableColumns(q32::Database& db, std::string_view table,
+                                                   q32::Failure& failure) {
   std::vector<ColumnDef> out;
   if (!plainName(table)) return out;
   if (db.engine() == q32::Engine::SQLite) {
@@ -112,11 +115,15 @@ std::string notIncludedText(std::string_view screen, std::string_view area, std:
          "), which this installation does not include.\nThe request has been recorded.";
 }
 
-void showNotIncluded(os::Hwnd parent, std::string_view screen, std::string_view area, std::string_view module) {
-  os::messageBox(parent, notIncludedText(screen, area, module), module, os::Buttons::Ok, os::Icon::Information);
+void showNotIncluded(os::Hwnd parent, std::string_view screen, std::string_view area,
+                     std::string_view module) {
+  os::messageBox(parent, notIncludedText(screen, area, module), module, os::Buttons::Ok,
+                 os::Icon::Information);
 }
 
-bool copyOut(char* buffer, size_t size, std::string_view text) { return q32::copyToBuffer(buffer, size, text); }
+bool copyOut(char* buffer, size_t size, std::string_view text) {
+  return q32::copyToBuffer(buffer, size, text);
+}
 
 std::optional<std::string> scalar(q32::Database& db, const q32::Sql& sql, q32::Failure& failure) {
   std::lock_guard lock(db.mutex());

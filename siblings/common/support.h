@@ -26,7 +26,8 @@ struct ColumnDef {
 
 // The columns of a table in their table order, read from the engine's catalogue. An empty list
 // when the table does not exist; nullopt with the failure when the catalogue cannot be read.
-std::optional<std::vector<ColumnDef>> tableColumns(q32::Database& db, std::string_view table, q32::Failure& failure);
+std::optional<std::vector<ColumnDef>> tableColumns(q32::Database& db, std::string_view table,
+                                                   q32::Failure& failure);
 
 // A column name fit for DDL: a letter, then letters, digits or '_' (keywords such as CURRENT are
 // left to the dialect translator).
@@ -37,13 +38,16 @@ bool plainName(std::string_view name);
 // include.\nThe request has been recorded." Caption: the module's file name.
 std::string notIncludedText(std::string_view screen, std::string_view area, std::string_view module);
 // Shows it (information icon) over the caller's window.
-void showNotIncluded(os::Hwnd parent, std::string_view screen, std::string_view area, std::string_view module);
+void showNotIncluded(os::Hwnd parent, std::string_view screen, std::string_view area,
+                     std::string_view module);
 
 // Copies text into an out buffer of size bytes; false when it had to be cut. Null or 0 takes nothing.
 bool copyOut(char* buffer, size_t size, std::string_view text);
 
 // Text of an argument that may be null.
-inline std::string_view str(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+inline std::string_view str(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 // The value's first row and column, nullopt when there is no row or the statement failed.
 std::optional<std::string> scalar(q32::Database& db, const q32::Sql& sql, q32::Failure& failure);

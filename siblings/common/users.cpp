@@ -26,7 +26,9 @@ int parseLevel(std::string_view text) {
   return t[0] - '0';
 }
 
-std::string levelText(int level) { return std::string(1, static_cast<char>('0' + level)); }
+std::string levelText(int level) {
+  return std::string(1, static_cast<char>('0' + level));
+}
 
 bool fail(std::string& error, std::string why) {
   error = std::move(why);
@@ -82,7 +84,8 @@ std::string currentAccount() {
   std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
-  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name && *found->pw_name)
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
+      *found->pw_name)
     return found->pw_name;
   return "uid" + std::to_string(uid);
 }
@@ -137,7 +140,8 @@ std::optional<std::vector<User>> list(q32::Database& db, std::string& error) {
     return std::nullopt;
   }
   std::vector<User> out;
-  while (c.FetchNext()) out.push_back({std::string(q32::trimRight(c.ColumnText(1))), parseLevel(c.ColumnText(2))});
+  while (c.FetchNext())
+    out.push_back({std::string(q32::trimRight(c.ColumnText(1))), parseLevel(c.ColumnText(2))});
   return out;
 }
 
@@ -156,7 +160,8 @@ bool levelInRange(int level, std::string& error) {
 
 }  // namespace
 
-bool setLevel(q32::Database& db, std::string_view acting, std::string_view account, int level, std::string& error) {
+bool setLevel(q32::Database& db, std::string_view acting, std::string_view account, int level,
+              std::string& error) {
   if (!levelInRange(level, error)) return false;
   if (!validName(account)) return fail(error, "Not an account name: \"" + std::string(account) + "\"");
   if (!mayAdminister(db, acting, error)) return false;
@@ -170,12 +175,15 @@ bool setLevel(q32::Database& db, std::string_view acting, std::string_view accou
   VXRSConnection c(db.shared_from_this());
   if (current) {
     if (*current == kTopLevel && level < kTopLevel) {
-      if (!c.ExecSQL(q32::Sql("SELECT COUNT(*) FROM VXRCMP01 WHERE USERLEVEL = '9' AND USERNAME <> ?").bind(account)))
+      if (!c.ExecSQL(q32::Sql("SELECT COUNT(*) FROM VXRCMP01 WHERE USERLEVEL = '9' AND USERNAME <> ?")
+                         .bind(account)))
         return fail(error, sqlFailure(c));
       if (c.FetchNext() && q32::trim(c.ColumnText(1)) == "0")
         return fail(error, "At least one user must keep level 9");
     }
-    if (!c.ExecSQL(q32::Sql("UPDATE VXRCMP01 SET USERLEVEL = ? WHERE USERNAME = ?").bind(levelText(level)).bind(account)))
+    if (!c.ExecSQL(q32::Sql("UPDATE VXRCMP01 SET USERLEVEL = ? WHERE USERNAME = ?")
+                       .bind(levelText(level))
+                       .bind(account)))
       return fail(error, sqlFailure(c));
   } else if (!insertUser(c, account, level, recno)) {
     return fail(error, sqlFailure(c));
@@ -195,7 +203,8 @@ std::optional<int> defaultLevel(q32::Database& db, std::string& error) {
 }
 
 bool setDefaultLevel(q32::Database& db, std::string_view acting, int level, std::string& error) {
-  if (!levelInRange(level, error) || !mayAdminister(db, acting, error) || !ensureSettings(db, error)) return false;
+  if (!levelInRange(level, error) || !mayAdminister(db, acting, error) || !ensureSettings(db, error))
+    return false;
   VXRSConnection c(db.shared_from_this());
   if (!c.ExecSQL(q32::Sql("UPDATE VXRCMP02 SET DEFLEVEL = ? WHERE RECNO = 1").bind(levelText(level))))
     return fail(error, sqlFailure(c));

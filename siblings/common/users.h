@@ -41,7 +41,8 @@ std::optional<std::vector<User>> list(q32::Database& db, std::string& error);
 
 // Sets an account's level (registering it when it is new), on behalf of `acting`, who must have
 // level 9. False with the reason when refused.
-bool setLevel(q32::Database& db, std::string_view acting, std::string_view account, int level, std::string& error);
+bool setLevel(q32::Database& db, std::string_view acting, std::string_view account, int level,
+              std::string& error);
 
 // The level new accounts start at; nullopt with the reason on failure.
 std::optional<int> defaultLevel(q32::Database& db, std::string& error);

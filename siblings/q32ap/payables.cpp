@@ -44,7 +44,8 @@ extern "C" int SendDLLMessage(os::Hwnd parent, const char* command, const char* 
   if (!h || h->size() < kHeaderFields || (*h)[1].empty())
     return answer(kBadHeader, "Invalid invoice header: vendor and eleven fields ended by 0x01 expected");
   auto d = sib::splitRecord(sib::str(distribution));
-  if (!d || d->empty()) return answer(kBadDistribution, "Invalid distribution: fields ended by 0x01 expected");
+  if (!d || d->empty())
+    return answer(kBadDistribution, "Invalid distribution: fields ended by 0x01 expected");
   r.note("invoice " + (*h)[3] + " of vendor " + (*h)[1] + " for bill " + (*h)[4]);
   return answer(0, "");
 }

@@ -39,9 +39,12 @@ std::optional<std::vector<std::string>> fields(CallRecord& r, const char* record
     return std::nullopt;
   }
   auto f = sib::splitRecord(text);
-  if (!f) r.note("last field not ended by 0x01");
-  else if (f->size() > maxFields) r.note("more than " + std::to_string(maxFields) + " fields");
-  else return f;
+  if (!f)
+    r.note("last field not ended by 0x01");
+  else if (f->size() > maxFields)
+    r.note("more than " + std::to_string(maxFields) + " fields");
+  else
+    return f;
   return std::nullopt;
 }
 
@@ -59,7 +62,8 @@ extern "C" int VXRARTransferInvoiceHeader(os::Hwnd parent, const char* record) {
   r.window(parent).text(record);
   auto f = fields(r, record, kHeaderFields);
   if (!f) return r.result(0);
-  if (f->size() < 4 || (*f)[1].empty() || (*f)[3].empty()) return r.note("no customer or invoice number").result(0);
+  if (f->size() < 4 || (*f)[1].empty() || (*f)[3].empty())
+    return r.note("no customer or invoice number").result(0);
   std::lock_guard lock(invoiceMutex);
   if (invoice.open) r.note("invoice " + invoice.number + " was never finished");
   invoice = Invoice{true, (*f)[1], (*f)[3], 0};

@@ -15,9 +15,9 @@ constexpr const char* kModule = "Q32LTLR.DLL";
 
 // What the Set... calls leave for the report that follows.
 struct Pending {
-  std::string billNumber;     // SetBillNumber -> DoInvoice
-  std::string invoiceRecno;   // SetPrintOneInvoiceBuffer -> DoTRFreightBill1Report
-  std::string throughDate;    // SetReportStart -> PostARConsolidated
+  std::string billNumber;    // SetBillNumber -> DoInvoice
+  std::string invoiceRecno;  // SetPrintOneInvoiceBuffer -> DoTRFreightBill1Report
+  std::string throughDate;   // SetReportStart -> PostARConsolidated
 };
 std::mutex pendingMutex;
 Pending pending;
@@ -35,7 +35,9 @@ int setPending(const char* function, std::string Pending::*slot, const char* val
   return r.result(1);
 }
 
-int printed(CallRecord& r) { return r.result(1, "printed"); }
+int printed(CallRecord& r) {
+  return r.result(1, "printed");
+}
 
 }  // namespace
 
@@ -145,7 +147,8 @@ static_assert(std::is_same_v<decltype(RepPickupsReport), ltl::sib::RepPickupsRep
 static_assert(std::is_same_v<decltype(DoManifestSearch), ltl::sib::DoManifestSearchFn>);
 static_assert(std::is_same_v<decltype(DoManifestReport), ltl::sib::DoManifestReportFn>);
 static_assert(std::is_same_v<decltype(DoMultiFBReport), ltl::sib::DoMultiFBReportFn>);
-static_assert(std::is_same_v<decltype(CreateBatchBillsFromManifest), ltl::sib::CreateBatchBillsFromManifestFn>);
+static_assert(
+    std::is_same_v<decltype(CreateBatchBillsFromManifest), ltl::sib::CreateBatchBillsFromManifestFn>);
 static_assert(std::is_same_v<decltype(DoPayAuthRep), ltl::sib::DoPayAuthRepFn>);
 static_assert(std::is_same_v<decltype(SetReportStart), ltl::sib::SetReportStartFn>);
 static_assert(std::is_same_v<decltype(PostARConsolidated), ltl::sib::PostARConsolidatedFn>);

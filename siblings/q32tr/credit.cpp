@@ -58,11 +58,13 @@ CreditState readCredit(std::string_view customer) {
   if (c.ExecSQL(q32::Sql("SELECT NAME FROM VXRAR50 WHERE REFERENCE = ?").bind(customer)) && c.FetchNext())
     s.name = std::string(q32::trimRight(c.ColumnText(1)));
   std::optional<q32::Money> limit, recent, older;
-  if (c.ExecSQL(q32::Sql("SELECT CREDITLMT FROM VXRAR51 WHERE REFERENCE = ?").bind(customer)) && c.FetchNext())
+  if (c.ExecSQL(q32::Sql("SELECT CREDITLMT FROM VXRAR51 WHERE REFERENCE = ?").bind(customer)) &&
+      c.FetchNext())
     limit = q32::Money::numval(c.ColumnText(1));
-  if (c.ExecSQL(q32::Sql("SELECT CURRENT,MONTH1,MONTH2,MONTH3,MONTH4,MONTH5,MONTH6,MONTH7,MONTH8,MONTH9,MONTH10,"
-                         "MONTH11,MONTH12 FROM VXRAR54 WHERE REFERENCE = ?")
-                    .bind(customer)) &&
+  if (c.ExecSQL(
+          q32::Sql("SELECT CURRENT,MONTH1,MONTH2,MONTH3,MONTH4,MONTH5,MONTH6,MONTH7,MONTH8,MONTH9,MONTH10,"
+                   "MONTH11,MONTH12 FROM VXRAR54 WHERE REFERENCE = ?")
+              .bind(customer)) &&
       c.FetchNext()) {
     recent = q32::Money::numval(c.ColumnText(1)) + q32::Money::numval(c.ColumnText(2));
     older = q32::Money(0);
@@ -88,31 +90,33 @@ CreditState readCredit(std::string_view customer) {
 
 }  // namespace
 
-int showCreditScreen(os::Hwnd parent, std::string_view customer, std::string_view context, std::string& note) {
+int showCreditScreen(os::Hwnd parent, std::string_view customer, std::string_view context,
+                     std::string& note) {
   CreditState s = readCredit(customer);
   note = s.status;
   std::string cust(customer), ctx(context);
-  int code = os::runDialog(creditTemplate(), parent,
-                           [&](os::Hwnd dlg, unsigned m, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
-                             if (m == os::msg::InitDialog) {
-                               os::setItemText(dlg, credit::Customer, cust);
-                               os::setItemText(dlg, credit::Name, s.name);
-                               os::setItemText(dlg, credit::Limit, s.limit);
-                               os::setItemText(dlg, credit::Balance, s.balance);
-                               os::setItemText(dlg, credit::OlderBalance, s.older);
-                               os::setItemText(dlg, credit::Context, ctx);
-                               os::setItemText(dlg, credit::Status, s.status);
-                               return 0;
-                             }
-                             if (m == os::msg::Command && os::commandCode(wParam) == os::notify::Clicked) {
-                               int id = os::commandId(wParam);
-                               if (id == credit::Allow || id == credit::Refuse) {
-                                 os::endDialog(dlg, id);
-                                 return 1;
-                               }
-                             }
-                             return 0;
-                           });
+  int code =
+      os::runDialog(creditTemplate(), parent,
+                    [&](os::Hwnd dlg, unsigned m, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+                      if (m == os::msg::InitDialog) {
+                        os::setItemText(dlg, credit::Customer, cust);
+                        os::setItemText(dlg, credit::Name, s.name);
+                        os::setItemText(dlg, credit::Limit, s.limit);
+                        os::setItemText(dlg, credit::Balance, s.balance);
+                        os::setItemText(dlg, credit::OlderBalance, s.older);
+                        os::setItemText(dlg, credit::Context, ctx);
+                        os::setItemText(dlg, credit::Status, s.status);
+                        return 0;
+                      }
+                      if (m == os::msg::Command && os::commandCode(wParam) == os::notify::Clicked) {
+                        int id = os::commandId(wParam);
+                        if (id == credit::Allow || id == credit::Refuse) {
+                          os::endDialog(dlg, id);
+                          return 1;
+                        }
+                      }
+                      return 0;
+                    });
   return code == credit::Allow ? 0 : 1;
 }
 

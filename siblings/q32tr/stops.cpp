@@ -46,14 +46,17 @@ std::vector<std::string> splitTabs(std::string_view data) {
   size_t start = 0;
   for (;;) {
     size_t tab = data.find('\t', start);
-    out.emplace_back(q32::trim(data.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
+    out.emplace_back(
+        q32::trim(data.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
   return out;
 }
 
-std::string text(os::Hwnd dlg, int id) { return std::string(q32::trim(os::itemText(dlg, id))); }
+std::string text(os::Hwnd dlg, int id) {
+  return std::string(q32::trim(os::itemText(dlg, id)));
+}
 
 // Stores the stop of the dialog's fields; false after telling the user why not.
 bool store(os::Hwnd dlg, std::string& reference, std::string& note) {
@@ -88,18 +91,20 @@ bool store(os::Hwnd dlg, std::string& reference, std::string& note) {
     return false;
   }
   q32::Transaction t(*db);
-  bool ok = t.ok() &&
-            c.ExecSQL(q32::Sql("INSERT INTO VXRTR59 (REFERENCE,NAME,ADDRESS1,ADDRESS2,CITY,STATE,ZIPCODE,COUNTRY,RECNO) "
-                               "VALUES (?,?,?,?,?,?,?,?,?)")
-                          .bind(reference)
-                          .bind(text(dlg, stop::Name))
-                          .bind(text(dlg, stop::Address1))
-                          .bind(text(dlg, stop::Address2))
-                          .bind(text(dlg, stop::City))
-                          .bind(text(dlg, stop::State))
-                          .bind(text(dlg, stop::Zip))
-                          .bind(text(dlg, stop::Country))
-                          .bind(recno));
+  bool ok =
+      t.ok() &&
+      c.ExecSQL(
+          q32::Sql("INSERT INTO VXRTR59 (REFERENCE,NAME,ADDRESS1,ADDRESS2,CITY,STATE,ZIPCODE,COUNTRY,RECNO) "
+                   "VALUES (?,?,?,?,?,?,?,?,?)")
+              .bind(reference)
+              .bind(text(dlg, stop::Name))
+              .bind(text(dlg, stop::Address1))
+              .bind(text(dlg, stop::Address2))
+              .bind(text(dlg, stop::City))
+              .bind(text(dlg, stop::State))
+              .bind(text(dlg, stop::Zip))
+              .bind(text(dlg, stop::Country))
+              .bind(recno));
   std::string phone = text(dlg, stop::Phone), fax = text(dlg, stop::Fax), contact = text(dlg, stop::Contact);
   if (ok && !(phone.empty() && fax.empty() && contact.empty()))
     ok = c.ExecSQL(q32::Sql("INSERT INTO VXRTR59A (LINK,PHONE,FAX,CONTACT,RECNO) VALUES (?,?,?,?,?)")
@@ -136,25 +141,26 @@ std::optional<std::string> createStop(os::Hwnd parent, std::string_view data, st
     fill.emplace_back(kParty[i], fields[first + i]);
 
   std::string reference;
-  int code = os::runDialog(stopTemplate(), parent,
-                           [&](os::Hwnd dlg, unsigned m, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
-                             if (m == os::msg::InitDialog) {
-                               for (auto& [id, value] : fill) os::setItemText(dlg, id, value);
-                               return 0;
-                             }
-                             if (m == os::msg::Command && os::commandCode(wParam) == os::notify::Clicked) {
-                               int id = os::commandId(wParam);
-                               if (id == stop::Accept) {
-                                 if (store(dlg, reference, note)) os::endDialog(dlg, os::IdOk);
-                                 return 1;
-                               }
-                               if (id == stop::Cancel) {
-                                 os::endDialog(dlg, os::IdCancel);
-                                 return 1;
-                               }
-                             }
-                             return 0;
-                           });
+  int code =
+      os::runDialog(stopTemplate(), parent,
+                    [&](os::Hwnd dlg, unsigned m, std::uintptr_t wParam, std::intptr_t) -> std::intptr_t {
+                      if (m == os::msg::InitDialog) {
+                        for (auto& [id, value] : fill) os::setItemText(dlg, id, value);
+                        return 0;
+                      }
+                      if (m == os::msg::Command && os::commandCode(wParam) == os::notify::Clicked) {
+                        int id = os::commandId(wParam);
+                        if (id == stop::Accept) {
+                          if (store(dlg, reference, note)) os::endDialog(dlg, os::IdOk);
+                          return 1;
+                        }
+                        if (id == stop::Cancel) {
+                          os::endDialog(dlg, os::IdCancel);
+                          return 1;
+                        }
+                      }
+                      return 0;
+                    });
   if (code != os::IdOk) return std::nullopt;
   return reference;
 }

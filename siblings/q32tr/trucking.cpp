@@ -112,8 +112,13 @@ extern "C" int ShowCreditScreen(os::Hwnd parent, const char* customer, const cha
 extern "C" int UpdateTripSheetTransferStatus(os::Hwnd parent, const char* kind, const char* number,
                                              const char* subNumber, double recno, int flag1, int flag2) {
   CallRecord r(kModule, "UpdateTripSheetTransferStatus");
-  r.window(parent).text(kind).text(number).text(subNumber).number(recno).number(static_cast<long long>(flag1)).number(
-      static_cast<long long>(flag2));
+  r.window(parent)
+      .text(kind)
+      .text(number)
+      .text(subNumber)
+      .number(recno)
+      .number(static_cast<long long>(flag1))
+      .number(static_cast<long long>(flag2));
   std::string k(q32::trim(sib::str(kind)));
   std::string doc(q32::trim(sib::str(number)));
   if (k != "T" && k != "F") return r.note("kind must be T or F").result(0);
@@ -126,30 +131,33 @@ extern "C" int UpdateTripSheetTransferStatus(os::Hwnd parent, const char* kind, 
   std::string sub(q32::trim(sib::str(subNumber)));
   VXRSConnection c(db);
   // A document already waiting is marked again rather than twice.
-  if (!c.ExecSQL(q32::Sql("UPDATE VXRTR78 SET DOCRECNO = ?,FLAG1 = ?,FLAG2 = ?,MARKDATE = TODAY(),MARKTIME = ? "
-                          "WHERE KIND = ? AND DOCNUMBER = ? AND SUBNUMBER = ? AND SENT <> '1'")
-                     .bind(recnoText)
-                     .bind(std::to_string(flag1))
-                     .bind(std::to_string(flag2))
-                     .bind(nowHHMM())
-                     .bind(k)
-                     .bind(doc)
-                     .bind(sub)))
+  if (!c.ExecSQL(
+          q32::Sql("UPDATE VXRTR78 SET DOCRECNO = ?,FLAG1 = ?,FLAG2 = ?,MARKDATE = TODAY(),MARKTIME = ? "
+                   "WHERE KIND = ? AND DOCNUMBER = ? AND SUBNUMBER = ? AND SENT <> '1'")
+              .bind(recnoText)
+              .bind(std::to_string(flag1))
+              .bind(std::to_string(flag2))
+              .bind(nowHHMM())
+              .bind(k)
+              .bind(doc)
+              .bind(sub)))
     return r.note(c.ErrorText2()).result(0);
   if (c.RowsChanged() > 0) return r.note("marked again").result(1);
   q32::Failure f;
   long long row = q32::nextNumber(*db, "VXRTR78", 1, 100, f);
   if (row <= 0) return r.note(f.message).result(0);
-  if (!c.ExecSQL(q32::Sql("INSERT INTO VXRTR78 (KIND,DOCNUMBER,SUBNUMBER,DOCRECNO,FLAG1,FLAG2,MARKDATE,MARKTIME,SENT,"
-                          "RECNO) VALUES (?,?,?,?,?,?,TODAY(),?,'0',?)")
-                     .bind(k)
-                     .bind(doc)
-                     .bind(sub)
-                     .bind(recnoText)
-                     .bind(std::to_string(flag1))
-                     .bind(std::to_string(flag2))
-                     .bind(nowHHMM())
-                     .bind(row)))
+  if (!c.ExecSQL(
+          q32::Sql(
+              "INSERT INTO VXRTR78 (KIND,DOCNUMBER,SUBNUMBER,DOCRECNO,FLAG1,FLAG2,MARKDATE,MARKTIME,SENT,"
+              "RECNO) VALUES (?,?,?,?,?,?,TODAY(),?,'0',?)")
+              .bind(k)
+              .bind(doc)
+              .bind(sub)
+              .bind(recnoText)
+              .bind(std::to_string(flag1))
+              .bind(std::to_string(flag2))
+              .bind(nowHHMM())
+              .bind(row)))
     return r.note(c.ErrorText2()).result(0);
   return r.note("marked").result(1);
 }
@@ -203,7 +211,8 @@ extern "C" int GenerateLTL210(os::Hwnd parent, const char* recno) {
   auto db = sib::database();
   if (!db) return r.note("no database").result(0);
   q32::Failure f;
-  auto bill = sib::scalar(*db, q32::Sql("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?").bind(number->toLong()), f);
+  auto bill =
+      sib::scalar(*db, q32::Sql("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?").bind(number->toLong()), f);
   if (!bill) return r.note(f.failed() ? f.message : "no such bill").result(0);
   return r.note("bill " + sib::quoted(std::string(q32::trimRight(*bill)))).result(1);
 }
@@ -214,7 +223,9 @@ static_assert(std::is_same_v<decltype(CreateStopFileWithData), ltl::sib::CreateS
 static_assert(std::is_same_v<decltype(CreatePoNumSrch), ltl::sib::CreatePoNumSrchFn>);
 static_assert(std::is_same_v<decltype(CreateFailure), ltl::sib::CreateFailureFn>);
 static_assert(std::is_same_v<decltype(ShowCreditScreen), ltl::sib::ShowCreditScreenFn>);
-static_assert(std::is_same_v<decltype(UpdateTripSheetTransferStatus), ltl::sib::UpdateTripSheetTransferStatusFn>);
+static_assert(
+    std::is_same_v<decltype(UpdateTripSheetTransferStatus), ltl::sib::UpdateTripSheetTransferStatusFn>);
 static_assert(std::is_same_v<decltype(GetWebTransferSetting), ltl::sib::GetWebTransferSettingFn>);
-static_assert(std::is_same_v<decltype(GenerateLTL210SetWriteHeader), ltl::sib::GenerateLTL210SetWriteHeaderFn>);
+static_assert(
+    std::is_same_v<decltype(GenerateLTL210SetWriteHeader), ltl::sib::GenerateLTL210SetWriteHeaderFn>);
 static_assert(std::is_same_v<decltype(GenerateLTL210), ltl::sib::GenerateLTL210Fn>);

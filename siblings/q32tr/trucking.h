@@ -24,16 +24,16 @@ namespace sib::trucking {
 
 inline constexpr const char* kCreditCaption = "Customer Credit";
 namespace credit {
-inline constexpr int Customer = 101, Name = 102, Limit = 103, Balance = 104, OlderBalance = 105, Context = 106,
-                     Status = 107;
+inline constexpr int Customer = 101, Name = 102, Limit = 103, Balance = 104, OlderBalance = 105,
+                     Context = 106, Status = 107;
 inline constexpr int Allow = 1;   // "&Allow"
 inline constexpr int Refuse = 2;  // "&Refuse"
 }  // namespace credit
 
 inline constexpr const char* kStopCaption = "Stop File";
 namespace stop {
-inline constexpr int Reference = 401, Name = 402, Address1 = 403, Address2 = 404, City = 405, State = 406, Zip = 407,
-                     Country = 408, Phone = 409, Fax = 410, Contact = 411;
+inline constexpr int Reference = 401, Name = 402, Address1 = 403, Address2 = 404, City = 405, State = 406,
+                     Zip = 407, Country = 408, Phone = 409, Fax = 410, Contact = 411;
 inline constexpr int Accept = 379;  // "&Accept": store the stop
 inline constexpr int Cancel = 2;    // "&Cancel"
 }  // namespace stop

@@ -22,16 +22,24 @@ int customerSaved(const char* function, os::Hwnd parent) {
 
 }  // namespace
 
-extern "C" int UpdateCustRate(os::Hwnd parent) { return customerSaved("UpdateCustRate", parent); }
-extern "C" int UpdateCustLTL(os::Hwnd parent) { return customerSaved("UpdateCustLTL", parent); }
-extern "C" int UpdateCustAR(os::Hwnd parent) { return customerSaved("UpdateCustAR", parent); }
+extern "C" int UpdateCustRate(os::Hwnd parent) {
+  return customerSaved("UpdateCustRate", parent);
+}
+extern "C" int UpdateCustLTL(os::Hwnd parent) {
+  return customerSaved("UpdateCustLTL", parent);
+}
+extern "C" int UpdateCustAR(os::Hwnd parent) {
+  return customerSaved("UpdateCustAR", parent);
+}
 
-extern "C" int VXRCreateFile(os::Hwnd parent, const char* newTable, const char* structureOf, const char* options) {
+extern "C" int VXRCreateFile(os::Hwnd parent, const char* newTable, const char* structureOf,
+                             const char* options) {
   CallRecord r(kModule, "VXRCreateFile");
   r.window(parent).text(newTable).text(structureOf).text(options);
   auto target = q32::Ident::check(sib::str(newTable));
   if (!target) return r.note("not a table name: " + sib::quoted(newTable)).result(0);
-  if (!sib::plainName(sib::str(structureOf))) return r.note("not a table name: " + sib::quoted(structureOf)).result(0);
+  if (!sib::plainName(sib::str(structureOf)))
+    return r.note("not a table name: " + sib::quoted(structureOf)).result(0);
   auto db = sib::database();
   if (!db) return r.note("no database").result(0);
 
@@ -49,7 +57,8 @@ extern "C" int VXRCreateFile(os::Hwnd parent, const char* newTable, const char* 
   std::string ddl = "CREATE TABLE " + target->str() + " (";
   for (size_t i = 0; i < columns->size(); ++i) {
     const sib::ColumnDef& col = (*columns)[i];
-    if (!sib::plainName(col.name)) return r.note("column name " + sib::quoted(col.name) + " refused").result(0);
+    if (!sib::plainName(col.name))
+      return r.note("column name " + sib::quoted(col.name) + " refused").result(0);
     ddl += (i ? ", " : "") + col.name + " " + col.type;
   }
   ddl += ")";

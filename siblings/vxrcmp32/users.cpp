@@ -96,7 +96,9 @@ extern "C" int VXRSetDefaultUserLevel(int level) {
   return r.result(1);
 }
 
-extern "C" const char* VXRUserError(void) { return lastError.c_str(); }
+extern "C" const char* VXRUserError(void) {
+  return lastError.c_str();
+}
 
 static_assert(std::is_same_v<decltype(ReturnCurrentUserLevel), ltl::sib::ReturnCurrentUserLevelFn>);
 static_assert(std::is_same_v<decltype(ReturnCurrentUserName), ltl::sib::ReturnCurrentUserNameFn>);

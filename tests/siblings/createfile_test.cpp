@@ -52,17 +52,17 @@ TEST_P(CreateFile, ColumnsNamedLikeKeywordsAreCopied) {
 }
 
 TEST_P(CreateFile, RefusesWhatWouldLoseDataOrReachOtherSql) {
-  exec({"CREATE TABLE SRC2 (A CHAR(5), RECNO NUMERIC(10))", "CREATE TABLE KEEP (B CHAR(5), RECNO NUMERIC(10))",
-        "INSERT INTO KEEP (B,RECNO) VALUES ('mine',1)"});
+  exec({"CREATE TABLE SRC2 (A CHAR(5), RECNO NUMERIC(10))",
+        "CREATE TABLE KEEP (B CHAR(5), RECNO NUMERIC(10))", "INSERT INTO KEEP (B,RECNO) VALUES ('mine',1)"});
   struct Case {
     const char* target;
     const char* source;
   };
   for (Case c : {Case{"KEEP", "SRC2"}, Case{"NEW1", "NOSUCH"}, Case{"NEW2; DROP TABLE KEEP", "SRC2"},
-                 Case{"NEW3", "SRC2 WHERE 1=1"}, Case{"", "SRC2"}, Case{nullptr, "SRC2"}, Case{"NEW4", nullptr},
-                 Case{"SELECT", "SRC2"}})
-    EXPECT_EQ(create(0, c.target, c.source, ""), 0) << (c.target ? c.target : "null") << " <- "
-                                                    << (c.source ? c.source : "null");
+                 Case{"NEW3", "SRC2 WHERE 1=1"}, Case{"", "SRC2"}, Case{nullptr, "SRC2"},
+                 Case{"NEW4", nullptr}, Case{"SELECT", "SRC2"}})
+    EXPECT_EQ(create(0, c.target, c.source, ""), 0)
+        << (c.target ? c.target : "null") << " <- " << (c.source ? c.source : "null");
   EXPECT_EQ(flat(query("SELECT B FROM KEEP")), "mine");
   EXPECT_EQ(columns("KEEP").size(), 2u);
   EXPECT_TRUE(columns("NEW1").empty());

@@ -31,9 +31,11 @@ const std::vector<ModuleExports> kExports = {
     {ltl::sib::kTrucking,
      "libQ32TR.so",
      {"CreateStopFile", "CreateStopFileWithData", "CreatePoNumSrch", "CreateFailure", "ShowCreditScreen",
-      "UpdateTripSheetTransferStatus", "GetWebTransferSetting", "GenerateLTL210SetWriteHeader", "GenerateLTL210",
-      "SetWebTransferSetting"}},
-    {ltl::sib::kTrucking2, "libQ32TR2.so", {"UpdateCustRate", "UpdateCustLTL", "UpdateCustAR", "VXRCreateFile"}},
+      "UpdateTripSheetTransferStatus", "GetWebTransferSetting", "GenerateLTL210SetWriteHeader",
+      "GenerateLTL210", "SetWebTransferSetting"}},
+    {ltl::sib::kTrucking2,
+     "libQ32TR2.so",
+     {"UpdateCustRate", "UpdateCustLTL", "UpdateCustAR", "VXRCreateFile"}},
     {ltl::sib::kReceivables,
      "libQ32AR.so",
      {"CreateCustomersDisplayLevel", "VXRARTransferInvoiceHeader", "VXRARTransferInvoiceDetail",
@@ -42,16 +44,16 @@ const std::vector<ModuleExports> kExports = {
     {ltl::sib::kReports,
      "libQ32LTLR.so",
      {"SetBillNumber", "DoInvoice", "SetPrintOneInvoiceBuffer", "DoTRFreightBill1Report", "RunQuoteReport",
-      "RepPickupsReport", "DoManifestSearch", "DoManifestReport", "DoMultiFBReport", "CreateBatchBillsFromManifest",
-      "DoPayAuthRep", "SetReportStart", "PostARConsolidated", "DoARTransferReport", "DoApTransferReport",
-      "PrintPickup", "SetLTLData2"}},
+      "RepPickupsReport", "DoManifestSearch", "DoManifestReport", "DoMultiFBReport",
+      "CreateBatchBillsFromManifest", "DoPayAuthRep", "SetReportStart", "PostARConsolidated",
+      "DoARTransferReport", "DoApTransferReport", "PrintPickup", "SetLTLData2"}},
     {ltl::sib::kLogistics, "libQ32LOG.so", {"UpdatePUScreenInvoice", "ViewFreightBill"}},
     {ltl::sib::kScan, "libQ32SCAN.so", {"CreateScanImageProc"}},
     {ltl::sib::kEdi, "libQ32EDI.so", {"CreatePayments"}},
     {ltl::sib::kUsers,
      "libVXRCMP32.so",
-     {"ReturnCurrentUserLevel", "ReturnCurrentUserName", "VXRListUsers", "VXRSetUserLevel", "VXRGetDefaultUserLevel",
-      "VXRSetDefaultUserLevel", "VXRUserError"}},
+     {"ReturnCurrentUserLevel", "ReturnCurrentUserName", "VXRListUsers", "VXRSetUserLevel",
+      "VXRGetDefaultUserLevel", "VXRSetDefaultUserLevel", "VXRUserError"}},
 };
 
 TEST(SiblingModules, EachLoadsFromTheModuleFolderWithEveryFunction) {
@@ -70,15 +72,22 @@ TEST(SiblingModules, EachLoadsFromTheModuleFolderWithEveryFunction) {
 
 class CallLog : public ::testing::Test {
  protected:
+  // A settings folder of the test's own, so that no ltl.ini of the machine names a log.
   void SetUp() override {
-    sib::clearCalls();
-    sib_SetLogFile(nullptr);
+    dir_ = fs::temp_directory_path() / ("siblog-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    setenv("LTL_SETTINGS_DIR", dir_.c_str(), 1);
     unsetenv("LTL_SIBLING_LOG");
+    sib_SetLogFile(nullptr);
+    sib::clearCalls();
   }
   void TearDown() override {
     sib_SetLogFile(nullptr);
     unsetenv("LTL_SIBLING_LOG");
+    unsetenv("LTL_SETTINGS_DIR");
+    fs::remove_all(dir_);
   }
+  fs::path dir_;
 };
 
 TEST_F(CallLog, RecordsArgumentsResultsAndWhatTheSetCallsLeft) {
@@ -86,16 +95,17 @@ TEST_F(CallLog, RecordsArgumentsResultsAndWhatTheSetCallsLeft) {
   fn<ltl::sib::DoInvoiceFn>("Q32LTLR.DLL", "DoInvoice")(42);
   fn<ltl::sib::PrintPickupFn>("Q32LTLR.DLL", "PrintPickup")(42, 1234567.0);
   fn<ltl::sib::SetLTLData2Fn>("Q32LTLR.DLL", "SetLTLData2")(5, "01/02/2024", "01/31/2024", "", "CLE", nullptr,
-                                                             "Assigned ");
+                                                            "Assigned ");
 
   auto calls = sib::calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].line(), "Q32LTLR.DLL SetBillNumber(\"B-1\\\"7\") -> 1");
   EXPECT_EQ(calls[1].line(), "Q32LTLR.DLL DoInvoice(window 42) -> 1, printed [bill \"B-1\\\"7\"]");
   EXPECT_EQ(calls[2].line(), "Q32LTLR.DLL PrintPickup(window 42, 1234567) -> 1, printed");
-  EXPECT_EQ(calls[3].line(),
-            "Q32LTLR.DLL SetLTLData2(window 5, \"01/02/2024\", \"01/31/2024\", \"\", \"CLE\", null, \"Assigned \") "
-            "-> 1, printed");
+  EXPECT_EQ(
+      calls[3].line(),
+      "Q32LTLR.DLL SetLTLData2(window 5, \"01/02/2024\", \"01/31/2024\", \"\", \"CLE\", null, \"Assigned \") "
+      "-> 1, printed");
 }
 
 TEST_F(CallLog, ControlBytesOfRecordsAreWrittenAsEscapes) {
@@ -137,8 +147,7 @@ std::string readFile(const fs::path& p) {
 }
 
 TEST_F(CallLog, AppendsOneLineACallToTheNamedLogFile) {
-  fs::path dir = fs::temp_directory_path() / ("siblog-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path& dir = dir_;
   fs::path envFile = dir / "env.log", setFile = dir / "set.log";
   setenv("LTL_SIBLING_LOG", envFile.c_str(), 1);
   auto notify = fn<ltl::sib::UpdateCustRateFn>("Q32TR2.DLL", "UpdateCustRate");
@@ -157,11 +166,18 @@ TEST_F(CallLog, AppendsOneLineACallToTheNamedLogFile) {
   EXPECT_NE(readFile(setFile).find("UpdateCustRate(window 5)"), std::string::npos);
   EXPECT_EQ(readFile(envFile).find("window 5"), std::string::npos);
 
+  // Without either, the hosts' settings file may name one.
+  sib_SetLogFile(nullptr);
+  unsetenv("LTL_SIBLING_LOG");
+  fs::path hostFile = dir / "host.log";
+  std::ofstream(dir / "ltl.ini") << "[Host]\nSiblingLog=" << hostFile.string() << "\n";
+  notify(6);
+  EXPECT_NE(readFile(hostFile).find("UpdateCustRate(window 6)"), std::string::npos);
+
   // A log that cannot be written costs the call nothing.
   sib_SetLogFile((dir / "no-such-folder" / "x.log").c_str());
-  EXPECT_EQ(notify(6), 1);
-  EXPECT_EQ(sib::calls().size(), 4u);
-  fs::remove_all(dir);
+  EXPECT_EQ(notify(7), 1);
+  EXPECT_EQ(sib::calls().size(), 5u);
 }
 
 // Screens of modules this installation does not include: a recorded call and a note.
@@ -182,10 +198,13 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
        [] { return fn<ltl::sib::CreateFailureFn>("Q32TR.DLL", "CreateFailure")(9); }},
       {"Q32AR.DLL", "CreateCustomersDisplayLevel", "Customer Display", "the receivables module",
        [] {
-         return fn<ltl::sib::CreateCustomersDisplayLevelFn>("Q32AR.DLL", "CreateCustomersDisplayLevel")(9, "C100", 1);
+         return fn<ltl::sib::CreateCustomersDisplayLevelFn>("Q32AR.DLL", "CreateCustomersDisplayLevel")(
+             9, "C100", 1);
        }},
       {"Q32AP.DLL", "ViewAPInvoiceReadOnly", "A/P Invoice", "the payables module",
-       [] { return fn<ltl::sib::ViewAPInvoiceReadOnlyFn>("Q32AP.DLL", "ViewAPInvoiceReadOnly")(9, "INV-1"); }},
+       [] {
+         return fn<ltl::sib::ViewAPInvoiceReadOnlyFn>("Q32AP.DLL", "ViewAPInvoiceReadOnly")(9, "INV-1");
+       }},
       {"Q32LOG.DLL", "ViewFreightBill", "Logistics Freight Bill", "the logistics module",
        [] { return fn<ltl::sib::ViewFreightBillFn>("Q32LOG.DLL", "ViewFreightBill")(9, "17"); }},
       {"Q32SCAN.DLL", "CreateScanImageProc", "Scanned Images", "the scanning module",

@@ -21,9 +21,10 @@ class Trucking : public sibtest::SiblingDbTest {};
 // ---- credit screen ----------------------------------------------------------------------------
 
 TEST_P(Trucking, CreditScreenShowsTheStateAndWritesTheUsersDecision) {
-  exec({"INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('C100','ACME FREIGHT',1)",
-        "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C100','1000',1)",
-        "INSERT INTO VXRAR54 (REFERENCE,CURRENT,MONTH1,MONTH3,RECNO) VALUES ('C100','600.00','','500.00',1)"});
+  exec(
+      {"INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('C100','ACME FREIGHT',1)",
+       "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C100','1000',1)",
+       "INSERT INTO VXRAR54 (REFERENCE,CURRENT,MONTH1,MONTH3,RECNO) VALUES ('C100','600.00','','500.00',1)"});
   auto show = fn<ltl::sib::ShowCreditScreenFn>("Q32TR.DLL", "ShowCreditScreen");
   os::Hwnd frame = os::createHostFrame("Host");
   struct Case {
@@ -31,7 +32,8 @@ TEST_P(Trucking, CreditScreenShowsTheStateAndWritesTheUsersDecision) {
     const char* answer;
     int result;
   };
-  for (Case c : {Case{tr::credit::Allow, "0", 0}, Case{tr::credit::Refuse, "1", 1}, Case{os::IdCancel, "1", 1}}) {
+  for (Case c :
+       {Case{tr::credit::Allow, "0", 0}, Case{tr::credit::Refuse, "1", 1}, Case{os::IdCancel, "1", 1}}) {
     SCOPED_TRACE(c.button);
     desk.expectDialog(tr::kCreditCaption, [&](os::Driver& d) {
       EXPECT_EQ(d.text(tr::credit::Customer), "C100");
@@ -108,9 +110,10 @@ class StopFile : public Trucking {
     Trucking::TearDown();
   }
   void registerLtlModule() {
-    ASSERT_NE(os::registerModule("VXRLTL.DLL", {{"FinishCreateTruckStopFileWithData",
-                                                 reinterpret_cast<os::ProcAddress>(
-                                                     &Finished::FinishCreateTruckStopFileWithData)}}),
+    ASSERT_NE(os::registerModule(
+                  "VXRLTL.DLL",
+                  {{"FinishCreateTruckStopFileWithData",
+                    reinterpret_cast<os::ProcAddress>(&Finished::FinishCreateTruckStopFileWithData)}}),
               0);
   }
   // A host frame that answers 7000 from the module registry, as the hosts do.
@@ -210,15 +213,17 @@ TEST_P(Trucking, TransferStatusMarksEachDocumentOnceUntilSent) {
   EXPECT_EQ(mark(0, "F", "1001", "", 17, 0, 1), 1);
   EXPECT_EQ(mark(0, "T", "T500", "2", 18, 1, 0), 1);
   EXPECT_EQ(mark(0, "F", "1001", "", 17, 1, 1), 1);  // still waiting: marked again
-  EXPECT_EQ(flat(query("SELECT KIND,DOCNUMBER,SUBNUMBER,DOCRECNO,FLAG1,FLAG2,SENT FROM VXRTR78 ORDER BY KIND")),
-            "F|1001||17|1|1|0;T|T500|2|18|1|0|0");
+  EXPECT_EQ(
+      flat(query("SELECT KIND,DOCNUMBER,SUBNUMBER,DOCRECNO,FLAG1,FLAG2,SENT FROM VXRTR78 ORDER BY KIND")),
+      "F|1001||17|1|1|0;T|T500|2|18|1|0|0");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTR78 WHERE MARKDATE IS NULL OR MARKTIME = ''"), "0");
 
   exec({"UPDATE VXRTR78 SET SENT = '1' WHERE KIND = 'F'"});
   EXPECT_EQ(mark(0, "F", "1001", "", 17, 0, 0), 1);  // sent before: a new mark
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTR78 WHERE KIND = 'F'"), "2");
 
-  for (auto [kind, number] : {std::pair<const char*, const char*>{"X", "1001"}, {"F", ""}, {nullptr, "1"}, {"F", nullptr}})
+  for (auto [kind, number] :
+       {std::pair<const char*, const char*>{"X", "1001"}, {"F", ""}, {nullptr, "1"}, {"F", nullptr}})
     EXPECT_EQ(mark(0, kind, number, "", 1, 0, 0), 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTR78"), "3");
 }

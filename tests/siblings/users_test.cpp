@@ -88,8 +88,10 @@ TEST_P(Users, OfAccountsStartingTogetherExactlyOneGetsNine) {
       auto own = q32::Database::open(url(), &f);
       std::string error;
       auto level = own ? users::signIn(*own, "clerk" + std::to_string(i), error) : std::nullopt;
-      if (!level) ++failures;
-      else if (*level == 9) ++nines;
+      if (!level)
+        ++failures;
+      else if (*level == 9)
+        ++nines;
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(failures.load(), 0);
