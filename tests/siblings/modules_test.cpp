@@ -108,6 +108,18 @@ TEST_F(CallLog, RecordsArgumentsResultsAndWhatTheSetCallsLeft) {
       "-> 1, printed");
 }
 
+TEST_F(CallLog, WhatAModuleHoldsOutlivesFreeingIt) {
+  os::ModuleHandle h = sibtest::load("Q32LTLR.DLL");
+  os::getProc<ltl::sib::SetBillNumberFn*>(h, "SetBillNumber")("B-9");
+  ASSERT_TRUE(os::freeModule(h));
+  os::ModuleHandle again = sibtest::load("Q32LTLR.DLL");
+  os::getProc<ltl::sib::DoInvoiceFn*>(again, "DoInvoice")(1);
+  os::freeModule(again);
+  auto calls = sib::calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].note, "bill \"B-9\"");
+}
+
 TEST_F(CallLog, ControlBytesOfRecordsAreWrittenAsEscapes) {
   fn<ltl::sib::VXRARTransferInvoiceDetailFn>("Q32AR.DLL", "VXRARTransferInvoiceDetail")(1, "A\x01\tB\x01\n");
   auto c = sibtest::onlyCall("VXRARTransferInvoiceDetail");
