@@ -60,7 +60,10 @@ WindowObject::WindowObject(os::Hwnd parent) : parent_(parent) {}
 
 WindowObject::~WindowObject() {
   *alive_ = false;
-  if (hwnd_ && fromWindow(hwnd_) == this) os::removeProp(hwnd_, kObjectProp);
+  if (hwnd_ && fromWindow(hwnd_) == this) {
+    os::removeProp(hwnd_, kObjectProp);
+    if (previousProc_) os::setWindowProc(hwnd_, std::move(previousProc_));
+  }
   auto hooks = std::move(hooks_);
   for (auto& hook : hooks)
     if (hook) hook(this);
@@ -297,6 +300,7 @@ std::intptr_t dialogProc(os::Hwnd h, unsigned msg, std::uintptr_t wParam, std::i
   if (!screen) return 0;
   g_pending = nullptr;
   screen->bind(h);
+  screen->previousProc_ = os::setWindowProc(h, &WindowObject::route);
   screen->applyStyle();
   return screen->deliver(msg, wParam, lParam);
 }

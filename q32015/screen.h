@@ -96,6 +96,7 @@ class WindowObject {
 
   os::Hwnd hwnd_ = 0;
   os::Hwnd parent_ = 0;
+  os::WndProc previousProc_;  // the window's procedure before a dialog procedure bound this object
   std::vector<std::function<void(WindowObject*)>> hooks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -211,9 +212,11 @@ class VXRPropertyPage : public PVDialog {
 
 // ---- dialog procedures -------------------------------------------------------------------------
 // The procedure of PVDialog windows: on the first message of a window that has no screen yet
-// (other than Enable and CancelMode, passed over), binds the pending screen to it and clears the
-// pending reference; every message of a bound window goes to its screen's dialogFunction, whose
-// result is returned. With no screen the result is 0.
+// (other than Enable and CancelMode, passed over), binds the pending screen to it, clears the
+// pending reference and routes the window's messages to the screen from then on, whatever
+// procedure the window had (it is kept, and given back should the screen go before its window).
+// Every message of a bound window goes to its screen's dialogFunction, whose result is returned.
+// With no screen the result is 0.
 std::intptr_t dialogProc(os::Hwnd h, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
 // The same for PVMDIDialog windows.
 std::intptr_t mdiDialogProc(os::Hwnd h, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);

@@ -18,13 +18,13 @@ const os::DialogTemplate& spyTemplate() {
 }
 
 SpyScreen::SpyScreen(os::Hwnd parent, std::string className, SpyLog& log)
-    : PVDialog(parent, spyTemplate()), className_(std::move(className)), log_(log) {}
+    : PVDialog(parent, spyTemplate()), className_(std::move(className)), builtWith_(parent), log_(log) {}
 
 void SpyScreen::setupWindow() {
   const ltl::ModuleState& s = ltl::state();
   Seen seen;
   seen.className = className_;
-  seen.parent = Parent();
+  seen.parent = builtWith_;
   seen.window = HWindow();
   seen.keyPreset = s.keyPreset.c_str();
   seen.viewBillPreset = s.viewBillPreset.c_str();

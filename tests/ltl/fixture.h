@@ -23,7 +23,7 @@ namespace ltltest {
 // What a spy screen saw during its start-up (inside the launcher call).
 struct Seen {
   std::string className;
-  os::Hwnd parent = 0;
+  os::Hwnd parent = 0;  // the parent the screen was built with
   os::Hwnd window = 0;
   std::string keyPreset, viewBillPreset, newBillPreset, quotePreset, referencePreset;
   int billKind = 0, billFromRecord = 0, billSearchMode = 0, endOfDayMode = 0;
@@ -51,6 +51,7 @@ class SpyScreen : public q32::PVDialog, public ltl::RecordScreen, public ltl::St
 
  private:
   std::string className_;
+  os::Hwnd builtWith_;
   SpyLog& log_;
 };
 
