@@ -10,6 +10,13 @@ cmake --build --preset release
 
 bin=build/release/bin
 if [ -x "$bin/ltl-desktop" ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display here. Run this from a desktop session, or:" >&2
+    echo "  QT_QPA_PLATFORM=vnc scripts/run.sh       # then connect a VNC viewer to port 5900" >&2
+    echo "  scripts/screenshot.sh CreateTerminals terminals.png   # a picture of one screen" >&2
+    echo "  $bin/ltl-cli --help                      # the command-line host" >&2
+    exit 1
+  fi
   exec "$bin/ltl-desktop" "$@"
 fi
 echo "Built into $bin:"

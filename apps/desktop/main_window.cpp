@@ -117,6 +117,7 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file) 
   }
   std::printf("%s: \"%s\" saved to %s (%dx%d)\n", exportName.c_str(), os::windowText(target).c_str(),
               file.toUtf8().constData(), picture.width(), picture.height());
+  std::fflush(stdout);
   return true;
 }
 

@@ -26,10 +26,10 @@
 #include "os/window.h"
 #include "tests/apps/qt_support.h"
 
-// For the leak checker of sanitizer builds: what the font library keeps for the life of the
-// process is not ours to free.
+// For the leak checker of sanitizer builds: what the font and message-bus libraries keep for the
+// life of the process is not ours to free.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig\n";
+  return "leak:libfontconfig\nleak:libdbus\n";
 }
 
 namespace {
