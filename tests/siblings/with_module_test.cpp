@@ -1,0 +1,79 @@
+// The LTL module and the sibling libraries together, the way a host joins them: the module asks
+// the host (message 7000) for a sibling by its suite name and the host loads it from the module
+// folder.
+#include <gtest/gtest.h>
+
+#include "ltl/platform/siblings.h"
+#include "os/driver.h"
+#include "siblings/q32tr/trucking.h"
+#include "tests/siblings/fixture.h"
+
+namespace {
+
+namespace tr = sib::trucking;
+
+class WithModule : public sibtest::SiblingDbTest {
+ protected:
+  void SetUp() override {
+    sibtest::SiblingDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    module_ = sibtest::load("VXRLTL.DLL");
+    ASSERT_NE(module_, 0);
+    auto initialize = os::getProc<int (*)(const void*)>(module_, "Initialize");
+    ASSERT_NE(initialize, nullptr);
+    initialize(instance());
+    os::HostCallbacks cb;
+    cb.moduleHandle = [](std::string_view name) { return os::loadModule(name); };
+    frame_ = os::createHostFrame("Host", cb);
+  }
+  template <class Fn>
+  Fn* ltlExport(const char* name) {
+    Fn* p = os::getProc<Fn*>(module_, name);
+    EXPECT_NE(p, nullptr) << name;
+    return p;
+  }
+
+  os::ModuleHandle module_ = 0;
+  os::Hwnd frame_ = 0;
+};
+
+TEST_P(WithModule, TheModulesCreditCheckGetsTheCreditScreensAnswer) {
+  exec({"INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C100','100',1)",
+        "INSERT INTO VXRLTL23 (REFERENCE,TYPE,OVERRIDE,RECNO) VALUES ('EXEMPT','C','1',1)"});
+  auto display = ltlExport<int(os::Hwnd, const char*, const char*, char*)>("DisplayCreditScreen");
+  desk.expectDialog(tr::kCreditCaption, [](os::Driver& d) {
+    EXPECT_EQ(d.text(tr::credit::Customer), "C100");
+    d.press(tr::credit::Refuse);
+  });
+  char answer[ltl::sib::kCreditAnswerSize] = "0";
+  EXPECT_EQ(display(frame_, "C100", "LTL", answer), 1);
+  EXPECT_STREQ(answer, "1");
+  // An exempt customer never reaches the credit screen.
+  EXPECT_EQ(display(frame_, "EXEMPT", "LTL", answer), 0);
+  EXPECT_STREQ(answer, "0");
+  EXPECT_EQ(sib::callsOf("ShowCreditScreen").size(), 1u);
+}
+
+TEST_P(WithModule, AStopMadeFromABillIsHandedBackToTheModule) {
+  auto create = ltlExport<int(os::Hwnd, const char*)>("CreateTruckStopFileWithData");
+  desk.expectDialog(tr::kStopCaption, [](os::Driver& d) {
+    d.type(tr::stop::Reference, "NEWSTOP");
+    d.press(tr::stop::Accept);
+  });
+  EXPECT_EQ(create(frame_, "New Stop\t1 Main St\t\tAkron\tOH\t44301\t\t"), 1);
+  EXPECT_EQ(scalar("SELECT NAME FROM VXRTR59 WHERE REFERENCE = 'NEWSTOP'"), "New Stop");
+  EXPECT_NE(
+      sibtest::onlyCall("CreateStopFileWithData").note.find("called back FinishCreateTruckStopFileWithData"),
+      std::string::npos);
+}
+
+TEST_P(WithModule, TheModulesTableCopyReachesTheTrucking2Module) {
+  auto copy = ltlExport<int(os::Hwnd, const char*, const char*, const char*)>("VXRCreateFileLTL");
+  EXPECT_EQ(copy(frame_, "LIMITS2", "VXRAR51", ""), 1);
+  exec({"INSERT INTO LIMITS2 (REFERENCE,CREDITLMT,RECNO) VALUES ('C1','5',1)"});
+  EXPECT_EQ(scalar("SELECT CREDITLMT FROM LIMITS2"), "5");
+}
+
+LTL_ENGINES(WithModule);
+
+}  // namespace
