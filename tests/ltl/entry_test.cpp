@@ -195,6 +195,18 @@ TEST_F(Entries, InitializeRegistersTheModulesViews) {
   EXPECT_EQ(q32::viewInstance("ltl"), &marker);
 }
 
+TEST(ViewDefinitions, ARegistrationWithABadOrRepeatedNameRegistersNothing) {
+  int marker = 0;
+  ASSERT_EQ(q32::attachViewDefinitions(&marker, "test", {{"V1", "T1"}}), 1);
+  EXPECT_EQ(q32::attachViewDefinitions(&marker, "test", {{"V2", "T2"}, {"V2", "T3"}}), 0);
+  EXPECT_EQ(q32::attachViewDefinitions(&marker, "test", {{"V2", "T2; DROP TABLE T1"}}), 0);
+  EXPECT_EQ(q32::attachViewDefinitions(&marker, "", {{"V2", "T2"}}), 0);
+  EXPECT_EQ(q32::viewTable("test", "V1"), "T1");  // the earlier registration stands
+  EXPECT_EQ(q32::viewTable("test", "V2"), std::nullopt);
+  EXPECT_TRUE(q32::detachViewDefinitions("test"));
+  EXPECT_EQ(q32::viewTable("test", "V1"), std::nullopt);
+}
+
 TEST_F(Entries, TheLoadRoutineMadeTheModuleObjectAndTheReportFont) {
   const ltl::ModuleObject* m = ltl::moduleObject();
   ASSERT_NE(m, nullptr);
