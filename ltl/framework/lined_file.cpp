@@ -1,0 +1,72 @@
+#include "ltl/framework/lined_file.h"
+
+#include "os/controls.h"
+#include "q32015/lookup.h"
+#include "q32015/text.h"
+
+namespace ltl {
+
+LinedFileDlg::LinedFileDlg(os::Hwnd parent, const os::DialogTemplate& t, q32::RecordScreenDef def, LinedFileSpec spec,
+                           std::unique_ptr<q32::PVData> data)
+    : MyWin(parent, t, std::move(def), std::move(data)), spec_(std::move(spec)) {}
+
+void LinedFileDlg::setupScreen() {
+  if (spec_.nameId) os::setReadOnly(item(spec_.nameId), true);
+}
+
+bool LinedFileDlg::validateKey() {
+  if (!keyRequired()) return false;
+  auto found = exists(spec_.ownerTable, "REFERENCE", itemText(definition().keyId));
+  if (!found) return false;
+  if (!*found) return refuse(definition().keyId, spec_.invalidText, "Invalid Data", os::Icon::Exclamation);
+  return keyUnique();
+}
+
+bool LinedFileDlg::storeChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
+  return spec_.lines.store(db, item(spec_.gridId), data.get(definition().keyColumn), failure);
+}
+
+bool LinedFileDlg::deleteChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
+  return spec_.lines.remove(db, data.get(definition().keyColumn), failure);
+}
+
+void LinedFileDlg::afterShow() {
+  os::Hwnd grid = item(spec_.gridId);
+  if (!grid) return;
+  showOwnerName();
+  if (!data().stored() || !database()) {
+    os::gridClearRows(grid);
+    os::gridEnsureEntryRow(grid);
+    return;
+  }
+  q32::Failure f;
+  if (!spec_.lines.load(*database(), grid, data().get(definition().keyColumn), f)) showSqlFailure(f);
+}
+
+void LinedFileDlg::showOwnerName() {
+  if (!spec_.nameId) return;
+  std::string key(q32::trim(itemText(definition().keyId)));
+  std::string name;
+  if (!key.empty() && database())
+    name = q32::getField(*database(), spec_.ownerTable, "REFERENCE", key, "NAME").value_or("");
+  setItemText(spec_.nameId, q32::trim(name));
+}
+
+bool LinedFileDlg::fieldLeft(int id) {
+  if (id == definition().keyId) showOwnerName();
+  return true;
+}
+
+std::intptr_t LinedFileDlg::screenMessage(unsigned msg, std::uintptr_t, std::intptr_t lParam) {
+  if (msg != os::msg::GridKey) return 0;
+  auto* e = reinterpret_cast<os::GridEvent*>(lParam);
+  // Delete takes a line off the grid; nothing is stored until Accept.
+  if (e->id == spec_.gridId && e->key == os::Key::Delete && e->row >= 0 && !os::gridIsEntryRow(e->grid, e->row)) {
+    os::gridDeleteRow(e->grid, e->row);
+    markChanged();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace ltl

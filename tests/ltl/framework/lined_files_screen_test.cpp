@@ -1,0 +1,119 @@
+// Statement categories and carrier discounts: the key must name a customer or carrier, is unique,
+// and the grid lines are stored replace-all with the record and removed with it.
+#include <gtest/gtest.h>
+
+#include "os/controls.h"
+#include "tests/ltl/framework/screen_test_support.h"
+
+namespace {
+
+using os::Answer;
+namespace btn = os::btn;
+
+// A user adds a line: into the entry row, Tab turns it into a line, then the cells are typed.
+void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
+  int r = g.rows() - 1;
+  g.click(r, 0);
+  g.key(os::Key::Tab);
+  for (size_t c = 0; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
+}
+
+struct LinedCase {
+  const char* launcher;
+  const char* label;       // of the key
+  const char* ownerInsert;
+  const char* owner;       // a valid key
+  const char* ownerName;
+  const char* invalid;
+  const char* linesQuery;  // the stored lines of the owner, in order
+};
+
+const LinedCase kCases[] = {
+    {"CreateStatCategories", "Customer",
+     "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Freight',1)", "ACME", "Acme Freight",
+     "Invalid Customer", "SELECT POREF,STATREF,DESCRIPT FROM VXRLTL31 WHERE CUSTREF = 'ACME' ORDER BY RECNO"},
+    {"CreateCarrierDiscounts", "Carrier",
+     "INSERT INTO VXRTR65 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Lines',1)", "ACME", "Acme Lines",
+     "Invalid Carrier", "SELECT PICKUPZIP,DESTZIP,DISCOUNT FROM VXRLTL33 WHERE REFERENCE = 'ACME' ORDER BY RECNO"},
+};
+
+class LinedFiles : public ltltest::ScreenTest {};
+
+TEST_P(LinedFiles, KeyChecksLinesReplacedAndRemoved) {
+  registerCountingSibling("Q32TR2.DLL", {"UpdateCustAR"});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.launcher);
+    exec({c.ownerInsert});
+    os::Driver w = open(c.launcher);
+    const std::string label = c.label;
+
+    desk.expectBox(label + " is Required", "Missing Data");
+    w.press(btn::Accept);
+    w.type(401, "NOBODY");
+    desk.expectBox(c.invalid, "Invalid Data");
+    w.press(btn::Accept);
+
+    w.type(401, c.owner);
+    w.leave(401);
+    EXPECT_EQ(w.text(315), c.ownerName);
+    EXPECT_TRUE(w.readOnly(315));
+    auto g = w.grid(105);
+    addLine(g, {"A1", "B1", "first"});
+    addLine(g, {"d", "B2", "gone"});
+    addLine(g, {"A3", "B3", "3rd"});
+    w.press(btn::Accept);
+    EXPECT_EQ(rows(c.linesQuery), "A1|B1|first;A3|B3|3rd");
+    EXPECT_EQ(w.grid(105).rows(), 1) << "a new record: the entry row only";
+
+    // The stored record shows its lines; editing them replaces the stored ones.
+    w.type(401, c.owner);
+    w.leave(401);
+    ASSERT_EQ(w.grid(105).rows(), 3);
+    EXPECT_EQ(w.grid(105).cell(1, 2), "3rd");
+    w.grid(105).click(0, 0);
+    w.grid(105).key(os::Key::Delete);
+    w.grid(105).edit(0, 2, "3rd, more");
+    w.press(btn::Accept);
+    EXPECT_EQ(rows(c.linesQuery), "A3|B3|3rd, more");
+
+    w.type(401, c.owner);
+    w.leave(401);
+    desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+    w.press(btn::Delete);
+    EXPECT_EQ(rows(c.linesQuery), "") << "the lines go with the record";
+    w.close();
+  }
+  EXPECT_EQ(calls("UpdateCustAR"), 2) << "after each save of statement options only";
+}
+
+TEST_P(LinedFiles, DuplicateKeyRefusedWithItsLabel) {
+  exec({"INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Freight',1)",
+        "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('BETA','Beta',2)",
+        "INSERT INTO VXRLTL30 (REFERENCE,TRANTYPE,RECNO) VALUES ('ACME','I',5)",
+        "INSERT INTO VXRLTL30 (REFERENCE,TRANTYPE,RECNO) VALUES ('BETA','',6)"});
+  registerCountingSibling("Q32TR2.DLL", {"UpdateCustAR"});
+  os::Driver w = open("CreateStatCategories");
+  w.type(401, "BETA");
+  w.leave(401);
+  EXPECT_FALSE(w.checked(140));
+  w.type(401, "ACME");
+  desk.expectBox("Customer Must Be Unique", "Duplication");
+  w.press(btn::Accept);
+  w.type(401, "BETA");
+  w.tick(140);
+  w.press(btn::Accept);
+  EXPECT_EQ(rows("SELECT REFERENCE,TRANTYPE,LTLFIELD FROM VXRLTL30 ORDER BY RECNO"), "ACME|I|;BETA|I|");
+}
+
+TEST_P(LinedFiles, MissingSiblingIsReportedAfterTheSave) {
+  exec({"INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Freight',1)"});
+  os::Driver w = open("CreateStatCategories");
+  w.type(401, "ACME");
+  desk.expectBox("Unknown function call.", "Abort");
+  w.press(btn::Accept);
+  EXPECT_EQ(rows("SELECT REFERENCE FROM VXRLTL30"), "ACME");
+}
+
+LTL_ENGINES(LinedFiles);
+
+}  // namespace
