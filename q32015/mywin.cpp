@@ -177,14 +177,14 @@ bool MyWin::keyFieldLeft() {
   return true;
 }
 
-const FieldLookup* MyWin::lookupFor(int id) const {
+std::optional<FieldLookup> MyWin::lookupFor(int id) const {
   for (const auto& l : def_.lookups)
-    if (l.id == id) return &l;
-  return nullptr;
+    if (l.id == id) return l;
+  return std::nullopt;
 }
 
 double MyWin::runLookup(int id) {
-  const FieldLookup* l = lookupFor(id);
+  std::optional<FieldLookup> l = lookupFor(id);
   os::Hwnd control = item(id);
   if (!l || !control) return 0;
   std::string value = itemText(id).substr(0, 50);
@@ -193,7 +193,13 @@ double MyWin::runLookup(int id) {
     setItemText(id, value);
     changed_ = true;
     os::setFocus(control);
-    if (fieldLeft(id)) os::setFocus(os::nextTabStop(HWindow(), control));
+    if (fieldLeft(id)) {
+      // On to the next field, past lookup buttons.
+      os::Hwnd next = os::nextTabStop(HWindow(), control);
+      for (int i = 0; i < 8 && next && os::kind(next) == os::Kind::Button && os::controlId(next) > 2000; ++i)
+        next = os::nextTabStop(HWindow(), next);
+      os::setFocus(next ? next : control);
+    }
   } else {
     os::setFocus(control);
   }

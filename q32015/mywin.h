@@ -156,6 +156,8 @@ class MyWin : public SQLViewDlg {
   // A field the user left (or filled by its lookup): fill what depends on it. Return false to keep
   // the focus in the field (the screen has shown why).
   virtual bool fieldLeft(int id) { return true; }
+  // The lookup of a field (default: the definition's); nullopt when it has none.
+  virtual std::optional<FieldLookup> lookupFor(int id) const;
   // Screen-specific messages; nonzero when handled.
   virtual std::intptr_t screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
   // The screen's own buttons.
@@ -200,7 +202,6 @@ class MyWin : public SQLViewDlg {
   std::intptr_t onFieldExit(const os::FieldExit& e);
   bool keyFieldLeft();
   bool checkDates();
-  const FieldLookup* lookupFor(int id) const;
 
   RecordScreenDef def_;
   std::unique_ptr<PVData> data_;
