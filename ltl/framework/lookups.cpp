@@ -54,7 +54,7 @@ q32::FieldLookup trailerFile(int id) {
               "SELECT REFERENCE,DESCRIPT,STR(RECNO) FROM VXRTR31");
 }
 q32::FieldLookup users(int id) {
-  return make(id, "Users", "USER,User,30,0", "SELECT USER,STR(RECNO) FROM VXRLTL26");
+  return make(id, "Users", "USERNAME,User,30,0", "SELECT USERNAME,STR(RECNO) FROM VXRCMP01");
 }
 
 }  // namespace ltl::lookups
