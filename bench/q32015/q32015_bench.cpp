@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "q32015/connection.h"
@@ -137,21 +138,28 @@ void libInsert(benchmark::State& state, const std::shared_ptr<q32::Database>& db
 
 // ---- SQLite's C API ----
 
+// One connection for the whole run, as the library keeps one: a fresh connection
+// per repetition would measure cold caches, not statements.
 struct RawSqlite {
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;
-  explicit RawSqlite(const char* sql) {
-    if (Setup::get().sqlitePath.empty()) return;
-    sqlite3_open_v2(Setup::get().sqlitePath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_busy_timeout(db, 30000);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  static sqlite3* connection() {
+    static sqlite3* db = [] {
+      sqlite3* h = nullptr;
+      if (Setup::get().sqlitePath.empty()) return h;
+      sqlite3_open_v2(Setup::get().sqlitePath.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+      sqlite3_busy_timeout(h, 30000);
+      sqlite3_exec(h, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      return h;
+    }();
+    return db;
+  }
+  explicit RawSqlite(const char* sql) : db(connection()) {
+    if (!db) return;
     std::string text = engineSql(sql, q32::Engine::SQLite);
     if (sqlite3_prepare_v2(db, text.c_str(), -1, &st, nullptr) != SQLITE_OK) st = nullptr;
   }
-  ~RawSqlite() {
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-  }
+  ~RawSqlite() { sqlite3_finalize(st); }
 };
 
 void rawSqliteLookup(benchmark::State& state) {
@@ -192,26 +200,33 @@ void rawSqliteInsert(benchmark::State& state) {
 struct RawPg {
   PGconn* conn = nullptr;
   bool ok = false;
-  explicit RawPg(const char* sql, int params) {
-    if (!Setup::get().pg) return;
-    conn = PQconnectdb(Setup::get().pgUrl.c_str());
-    if (PQstatus(conn) != CONNECTION_OK) return;
+  static PGconn* connection() {
+    static PGconn* c = Setup::get().pg ? PQconnectdb(Setup::get().pgUrl.c_str()) : nullptr;
+    return c && PQstatus(c) == CONNECTION_OK ? c : nullptr;
+  }
+  RawPg(const char* name, const char* sql, int params) : conn(connection()) {
+    if (!conn) return;
+    static std::set<std::string> prepared;
+    if (prepared.count(name)) {
+      ok = true;
+      return;
+    }
     std::string text = engineSql(sql, q32::Engine::PostgreSQL);
-    PGresult* r = PQprepare(conn, "bench", text.c_str(), params, nullptr);
+    PGresult* r = PQprepare(conn, name, text.c_str(), params, nullptr);
     ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (ok) prepared.insert(name);
     PQclear(r);
   }
-  ~RawPg() { PQfinish(conn); }
 };
 
 void rawPgLookup(benchmark::State& state) {
-  RawPg r(kLookup, 1);
+  RawPg r("lookup", kLookup, 1);
   if (!r.ok) return state.SkipWithError("PostgreSQL not available");
   long i = 0;
   for (auto _ : state) {
     std::string k = key(i++ * 7919);
     const char* vals[] = {k.c_str()};
-    PGresult* res = PQexecPrepared(r.conn, "bench", 1, vals, nullptr, nullptr, 0);
+    PGresult* res = PQexecPrepared(r.conn, "lookup", 1, vals, nullptr, nullptr, 0);
     for (int row = 0; row < PQntuples(res); ++row) {
       benchmark::DoNotOptimize(PQgetvalue(res, row, 0));
       benchmark::DoNotOptimize(PQgetvalue(res, row, 1));
@@ -223,13 +238,13 @@ void rawPgLookup(benchmark::State& state) {
 }
 
 void rawPgInsert(benchmark::State& state) {
-  RawPg r(kInsert, 4);
+  RawPg r("insert", kInsert, 4);
   if (!r.ok) return state.SkipWithError("PostgreSQL not available");
   auto& recno = Setup::get().nextRecno;
   for (auto _ : state) {
     std::string k = key(recno), n = std::to_string(recno++);
     const char* vals[] = {k.c_str(), "Logged customer", "Akron", n.c_str()};
-    PGresult* res = PQexecPrepared(r.conn, "bench", 4, vals, nullptr, nullptr, 0);
+    PGresult* res = PQexecPrepared(r.conn, "insert", 4, vals, nullptr, nullptr, 0);
     if (PQresultStatus(res) != PGRES_COMMAND_OK) {
       PQclear(res);
       return state.SkipWithError(PQerrorMessage(r.conn));
