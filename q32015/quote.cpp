@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace q32 {
@@ -168,6 +169,15 @@ std::optional<std::string> isoDate(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   if (text.empty()) return std::string();
+  if (text.size() == 8 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // MMDDYYYY, as dates are typed into the entry fields without separators.
+    int m = (text[0] - '0') * 10 + (text[1] - '0'), d = (text[2] - '0') * 10 + (text[3] - '0');
+    int y = std::atoi(std::string(text.substr(4)).c_str());
+    if (!validDate(y, m, d)) return std::nullopt;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    return std::string(buf);
+  }
   size_t i = 0, n1 = 0;
   int a = readNumber(text, i, 4, &n1);
   if (a < 0 || i >= text.size()) return std::nullopt;

@@ -117,8 +117,8 @@ std::string likeEscape(std::string_view text);
 std::string cleanText(std::string_view text);
 bool isCleanText(std::string_view text);
 
-// "MM/DD/YYYY", "M/D/YYYY", "MM/DD/YY" or "YYYY-MM-DD" to "YYYY-MM-DD"; nullopt when
-// it is not a calendar date. Blank text gives an empty string.
+// "MM/DD/YYYY", "M/D/YYYY", "MM/DD/YY", "MMDDYYYY" or "YYYY-MM-DD" to "YYYY-MM-DD";
+// nullopt when it is not a calendar date. Blank text gives an empty string.
 std::optional<std::string> isoDate(std::string_view text);
 
 }  // namespace q32
