@@ -37,3 +37,7 @@ bool writeComments(Database& db, std::string_view table, std::string_view link, 
 // nothing is opened; a table name that is not a plain name or a failing statement is shown with
 // caption "Sql Failure"). The last argument is accepted for the suite's callers.
 int DoComment(os::Hwnd parent, std::string_view table, std::string_view key, int options = 0);
+
+namespace q32 {
+using ::DoComment;
+}  // namespace q32

@@ -147,7 +147,7 @@ std::intptr_t MyWin::onCommand(int id, unsigned code) {
 }
 
 std::intptr_t MyWin::onFieldExit(const os::FieldExit& e) {
-  if (e.id == def_.keyId && !data_->stored() && !keyFieldLeft()) return 1;
+  // A date is completed first, so that a date key is looked up as a date.
   if (const Field* f = data_->fieldById(e.id); f && f->kind == FieldKind::Date) {
     std::string text(trim(itemText(e.id)));
     if (!text.empty()) {
@@ -159,6 +159,7 @@ std::intptr_t MyWin::onFieldExit(const os::FieldExit& e) {
       setItemText(e.id, d->mdy());
     }
   }
+  if (e.id == def_.keyId && !data_->stored() && !keyFieldLeft()) return 1;
   if (!fieldLeft(e.id)) return 1;
   return 0;
 }
@@ -193,7 +194,9 @@ double MyWin::runLookup(int id) {
     setItemText(id, value);
     changed_ = true;
     os::setFocus(control);
-    if (fieldLeft(id)) {
+    bool moveOn = fieldLeft(id);
+    lookedUp(id, r);
+    if (moveOn) {
       // On to the next field, past lookup buttons.
       os::Hwnd next = os::nextTabStop(HWindow(), control);
       for (int i = 0; i < 8 && next && os::kind(next) == os::Kind::Button && os::controlId(next) > 2000; ++i)
@@ -514,7 +517,9 @@ void MyWin::showSqlFailure(const Failure& f, const std::string& caption) {
 
 namespace {
 bool plainNames(const ChildRows& c, Failure& failure) {
-  bool ok = Ident::valid(c.table) && Ident::valid(c.linkColumn) && Ident::valid(c.orderBy);
+  std::string order = c.orderBy;
+  if (order.size() > 5 && order.compare(order.size() - 5, 5, " DESC") == 0) order.resize(order.size() - 5);
+  bool ok = Ident::valid(c.table) && Ident::valid(c.linkColumn) && Ident::valid(order);
   for (const auto& col : c.columns) ok = ok && Ident::valid(col);
   if (!ok) {
     failure.statement = c.table;

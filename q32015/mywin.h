@@ -156,6 +156,9 @@ class MyWin : public SQLViewDlg {
   // A field the user left (or filled by its lookup): fill what depends on it. Return false to keep
   // the focus in the field (the screen has shown why).
   virtual bool fieldLeft(int id) { return true; }
+  // A lookup filled the field with the row of this RECNO (after fieldLeft): fill what else the row
+  // gives.
+  virtual void lookedUp(int id, double recno) {}
   // The lookup of a field (default: the definition's); nullopt when it has none.
   virtual std::optional<FieldLookup> lookupFor(int id) const;
   // Screen-specific messages; nonzero when handled.
@@ -218,7 +221,7 @@ struct ChildRows {
   std::string table;
   std::string linkColumn;            // the owner's key column in the child table
   std::vector<std::string> columns;  // grid column i holds columns[i]
-  std::string orderBy = "RECNO";
+  std::string orderBy = "RECNO";  // a column, "DESC" may follow
 
   // Fills the grid with the owner's rows and the entry row.
   bool load(Database& db, os::Hwnd grid, const std::string& link, Failure& failure) const;

@@ -53,3 +53,7 @@ double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_v
 // text (up to 50 characters are used) and receives the choice, cut to fit.
 double SearchWin(os::Hwnd parent, int byName, char* buffer, size_t size, const char* spec, const char* statement,
                  const char* extra1, const char* extra2, const char* title, int unused1 = 0, int unused2 = 0);
+
+namespace q32 {
+using ::SearchWin;
+}  // namespace q32
