@@ -1,5 +1,6 @@
 #include "ltl/framework/lined_file.h"
 
+#include "ltl/host/state.h"
 #include "os/controls.h"
 #include "q32015/lookup.h"
 #include "q32015/text.h"
@@ -12,6 +13,14 @@ LinedFileDlg::LinedFileDlg(os::Hwnd parent, const os::DialogTemplate& t, q32::Re
 
 void LinedFileDlg::setupScreen() {
   if (spec_.nameId) os::setReadOnly(item(spec_.nameId), true);
+  // Opened for one owner (the keyed launchers): show its record, or start one for it.
+  std::string preset(q32::trim(state().referencePreset.view()));
+  if (preset.empty() || !database()) return;
+  setItemText(definition().keyId, preset);
+  q32::RecordSet rs(database(), table(), definition().fields);
+  q32::Failure f;
+  if (auto r = rs.find(q32::Sql(definition().keyColumn + " = ?").bind(preset), f)) ShowRecord(*r);
+  showOwnerName();
 }
 
 bool LinedFileDlg::validateKey() {

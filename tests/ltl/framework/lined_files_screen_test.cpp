@@ -2,6 +2,8 @@
 // and the grid lines are stored replace-all with the record and removed with it.
 #include <gtest/gtest.h>
 
+#include "ltl/host/launchers.h"
+#include "ltl/host/state.h"
 #include "os/controls.h"
 #include "tests/ltl/framework/screen_test_support.h"
 
@@ -112,6 +114,20 @@ TEST_P(LinedFiles, MissingSiblingIsReportedAfterTheSave) {
   desk.expectBox("Unknown function call.", "Abort");
   w.press(btn::Accept);
   EXPECT_EQ(rows("SELECT REFERENCE FROM VXRLTL30"), "ACME");
+}
+
+TEST_P(LinedFiles, OpenedForOneCustomerShowsItsOptions) {
+  exec({"INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Freight',1)",
+        "INSERT INTO VXRLTL30 (REFERENCE,TRANTYPE,LTLFIELD,RECNO) VALUES ('ACME','','C',5)",
+        "INSERT INTO VXRLTL31 (CUSTREF,POREF,STATREF,DESCRIPT,RECNO) VALUES ('ACME','PO','ST','line',1)"});
+  ASSERT_TRUE(ltl::state().referencePreset.set("ACME"));
+  EXPECT_EQ(ltl::launch("CreateStatCategories2", host), 1);
+  ltl::state().referencePreset.clear();
+  os::Driver w = os::Driver::find("ACME");
+  EXPECT_EQ(w.caption(), "Customer A/R Statemnt Options");
+  EXPECT_EQ(w.text(315), "Acme Freight");
+  EXPECT_TRUE(w.checked(141));
+  EXPECT_EQ(w.grid(105).cell(0, 2), "line");
 }
 
 LTL_ENGINES(LinedFiles);
