@@ -20,12 +20,17 @@ out=$(mktemp /tmp/q32015-bench.XXXXXX.json)
 python3 - "$out" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-med = {r["run_name"].replace("/real_time", ""): r["items_per_second"] for r in runs if r.get("aggregate_name") == "median"}
-print("\nstatements per second (median of the repetitions) and the library's overhead over the raw API")
+med = {r["run_name"].replace("/real_time", ""): r for r in runs if r.get("aggregate_name") == "median"}
+print("\nmedians of the repetitions; overhead = library time per statement over the raw API's - 1")
+print("(wall time is what a user waits; client CPU time is what the library itself adds, and is")
+print(" steadier on a busy machine)")
 for engine in ("SQLite", "PostgreSQL"):
     for op in ("lookup", "insert"):
         raw, lib = med.get(f"{engine}/{op}/raw"), med.get(f"{engine}/{op}/library")
         if raw and lib:
-            print(f"  {engine:10} {op:6}  raw {raw:12,.0f}/s  library {lib:12,.0f}/s  overhead {100 * (raw / lib - 1):5.1f}%")
+            wall = 100 * (lib["real_time"] / raw["real_time"] - 1)
+            cpu = 100 * (lib["cpu_time"] / raw["cpu_time"] - 1)
+            print(f"  {engine:10} {op:6}  raw {raw['items_per_second']:10,.0f}/s  library {lib['items_per_second']:10,.0f}/s"
+                  f"  overhead wall {wall:6.1f}%  cpu {cpu:6.1f}%")
 PY
 rm -f "$out"
