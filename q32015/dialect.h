@@ -39,6 +39,10 @@ Translation translate(std::string_view sql, Engine engine);
 // Escapes only ({dates}, TODAY(), '?'): for statements already in the engine's SQL.
 Translation translateNative(std::string_view sql, Engine engine);
 
+// Marks a PostgreSQL database that has the dialect's functions of this version (a
+// function of that name); a new version is created beside an older one.
+inline constexpr std::string_view kDialectFunctions = "q32_dialect_v1";
+
 // Name of the column PostgreSQL tables carry to stand in for SQLite's ROWID.
 inline constexpr std::string_view kRowidColumn = "rowid";
 

@@ -18,8 +18,8 @@ namespace {
 
 constexpr unsigned kDateOid = 1082, kFloat4Oid = 700, kFloat8Oid = 701, kBoolOid = 16;
 
-// q32_dialect_v1() marks a schema that has them; bump it (here and in setUp) when
-// the definitions change.
+// The last function, named kDialectFunctions, marks a database that has them; bump
+// that name when the definitions change.
 constexpr const char* kFunctions = R"sql(
 CREATE OR REPLACE FUNCTION numval(t text) RETURNS double precision
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
@@ -36,7 +36,6 @@ CREATE OR REPLACE FUNCTION str(x double precision, w integer DEFAULT 10, d integ
 CREATE OR REPLACE FUNCTION abs(t text) RETURNS double precision
   LANGUAGE sql IMMUTABLE PARALLEL SAFE AS
   $f$ SELECT CASE WHEN t IS NULL THEN NULL ELSE abs(numval(t)) END $f$;
-CREATE OR REPLACE FUNCTION q32_dialect_v1() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 1 $f$;
 )sql";
 
 void ignoreNotice(void*, const char*) {}
@@ -170,9 +169,11 @@ class PgDatabase final : public Database {
   // The functions may come from any schema on the search path; the counters belong
   // to the first one.
   bool setUp(Failure& f) {
-    Result has(PQexec(conn_,
-                      "SELECT to_regprocedure('q32_dialect_v1()') IS NOT NULL, "
-                      "to_regclass(quote_ident(current_schema()) || '.q32counters') IS NOT NULL"));
+    const std::string marker(kDialectFunctions);
+    const std::string check = "SELECT to_regprocedure('" + marker +
+                              "()') IS NOT NULL, "
+                              "to_regclass(quote_ident(current_schema()) || '.q32counters') IS NOT NULL";
+    Result has(PQexec(conn_, check.c_str()));
     bool haveFunctions = false, haveCounters = false;
     if (okStatus(has.r) && PQntuples(has.r) == 1) {
       haveFunctions = PQgetvalue(has.r, 0, 0)[0] == 't';
@@ -181,7 +182,9 @@ class PgDatabase final : public Database {
     if (haveFunctions && haveCounters) return true;
     // Several processes may open a new database at once: one creates, the others wait.
     std::string sql = "BEGIN; SELECT pg_advisory_xact_lock(3215015); ";
-    if (!haveFunctions) sql += kFunctions;
+    if (!haveFunctions)
+      sql += std::string(kFunctions) + "CREATE OR REPLACE FUNCTION " + marker +
+             "() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 1 $f$;";
     sql += "CREATE TABLE IF NOT EXISTS q32counters (counter text COLLATE \"C\" PRIMARY KEY, nextnumber bigint NOT NULL); COMMIT;";
     Result r(PQexec(conn_, sql.c_str()));
     if (!okStatus(r.r)) {

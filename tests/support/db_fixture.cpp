@@ -59,6 +59,7 @@ std::string schemaKey(q32::Engine engine) {
     h = (h ^ 0xff) * 1099511628211ull;
   };
   mix(q32::engineName(engine));
+  mix(q32::kDialectFunctions);
   for (auto& file : q32::schemaFiles(q32::defaultSchemaDir())) {
     mix(file.filename().string());
     std::ifstream in(file, std::ios::binary);
