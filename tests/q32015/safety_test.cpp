@@ -88,6 +88,13 @@ TEST_P(Safety, ValuesArriveAsDataThroughEveryWayIn) {
 
     // A counter named by data is only ever a value.
     EXPECT_GT(NextNum(instance(), 1, t, 10, 0, 1), 0);
+
+    // Text that is no date is refused as one, with a short reason.
+    q32::Value date = q32::Value::date(t);
+    EXPECT_EQ(date.kind(), q32::Value::Kind::Invalid);
+    EXPECT_FALSE(c.ExecSQL(q32::Sql("SELECT NAME FROM SFCUST WHERE RECNO = ?").bind(date)));
+    EXPECT_EQ(c.ErrorText1(), "Bind");
+    EXPECT_LT(c.ErrorText2().size(), 100u);
   }
   expectIntact(1 + 3 * static_cast<int>(texts.size()));
 }
