@@ -407,14 +407,9 @@ void PVvxrltl20Dlg::accountLookup() {
 // ---- OK ----------------------------------------------------------------------------------------
 
 bool PVvxrltl20Dlg::validate() {
-  static const std::pair<int, const char*> numbers[] = {{129, "LTL FSC %"},
-                                                        {173, "Truckload FSC %"},
-                                                        {158, "Payment Variance"},
-                                                        {163, "Line Haul Pay Rate/Mile"},
-                                                        {165, "2nd Trailer Rate/Mile"},
-                                                        {166, "3rd Trailer Rate/Mile"}};
-  for (const auto& [id, label] : numbers)
-    if (!numberField(id, label, -1)) return false;
+  // Percents, rates and the variance are computed with elsewhere: numbers or blank.
+  for (int id : {129, 173, 158, 163, 165, 166})
+    if (!numberField(id, data().fieldById(id)->label, -1)) return false;
   return validateGrid(0) && validateGrid(1);
 }
 

@@ -385,4 +385,15 @@ bool passToChild(os::ProcessOptions& options, std::string_view variable, std::st
   return true;
 }
 
+bool passMailPassword(q32::Database& db, os::ProcessOptions& options, std::string* error) {
+  Opened o = readMailPassword(db);
+  if (!o.ok()) {
+    if (error) *error = "The mail password cannot be read.\n" + o.message;
+    return false;
+  }
+  bool ok = o.clear.empty() || passToChild(options, kMailPasswordVariable, o.clear, error);
+  wipe(o.clear);
+  return ok;
+}
+
 }  // namespace ltl::secret

@@ -91,4 +91,9 @@ Opened readMailPassword(q32::Database& db);
 bool passToChild(os::ProcessOptions& options, std::string_view variable, std::string_view clear,
                  std::string* error = nullptr);
 
+// What the mail sender's caller does: the mail password of the configuration row opened and handed
+// to the child started with these options as kMailPasswordVariable (nothing when none is stored).
+// False with the reason, for the user, when it cannot be opened.
+bool passMailPassword(q32::Database& db, os::ProcessOptions& options, std::string* error = nullptr);
+
 }  // namespace ltl::secret

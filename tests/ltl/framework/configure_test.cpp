@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 
 #include "ltl/framework/configure.h"
 #include "ltl/framework/secret.h"
@@ -279,8 +281,18 @@ TEST_P(ConfigureGrids, EntriesAreCheckedBeforeAnythingIsStored) {
   fuel.edit(3, 1, "");
   desk.expectBox("Year is Required", "Missing Data");
   w.press(cfg::Ok);
+  w.grid(cfg::TariffGrid).edit(2, 0, "2026");
+  w.type(129, "12x");
+  desk.expectBox("LTL FSC % Must Be a Number", "Invalid Data");
+  w.press(cfg::Ok);
+  EXPECT_EQ(w.focusId(), 129);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL40"), "3");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL25"), "2");
+  EXPECT_EQ(row("PALLETMSG"), "as stored");
+  w.type(129, "12.5");
+  w.press(cfg::Ok);
+  EXPECT_EQ(tariffRows(), "2025|06;2026|01;2026|08");
+  EXPECT_EQ(row("FUELSRCHG"), "12.5");
 }
 
 // ---- printer, pickups, lookups, closing ---------------------------------------------------------
@@ -363,9 +375,15 @@ TEST_P(Configure, CloseWithChangesOffersToSave) {
 // ---- the mail password --------------------------------------------------------------------------
 
 TEST_P(Configure, MailPasswordStoredSealedAndShownMasked) {
+  seedRow("MAILPWORD", "'0ld-clear'");  // kept as typed before sealing was used
   os::Driver w = open();
   EXPECT_TRUE(os::controlFlags(w.control(cfg::MailPassword)) & os::ctl::Password);
+  EXPECT_EQ(w.text(cfg::MailPassword), "0ld-clear");
   w.type(181, "smtp.example.com");
+  w.press(cfg::Ok);
+  EXPECT_TRUE(row("MAILPWORD").starts_with("enc:v1:")) << "sealed at the first OK";
+  EXPECT_EQ(ltl::secret::readMailPassword(db()).clear, "0ld-clear");
+
   w.type(cfg::MailPassword, "Sm7p!pass");
   w.press(cfg::Ok);
   const std::string stored = row("MAILPWORD");
@@ -378,6 +396,17 @@ TEST_P(Configure, MailPasswordStoredSealedAndShownMasked) {
   EXPECT_TRUE(o.ok()) << o.message;
   EXPECT_EQ(o.clear, "Sm7p!pass");
   w.close();
+
+  // The mail sender gets it in its own environment.
+  os::ProcessOptions child;
+  std::string error;
+  ASSERT_TRUE(ltl::secret::passMailPassword(db(), child, &error)) << error;
+  child.stdoutFile = folders.settings() / "child.txt";
+  os::ProcessResult r =
+      os::runProcess({"/bin/sh", "-c", "printf %s \"$LTL_MAIL_PASSWORD\""}, std::chrono::seconds(20), child);
+  ASSERT_TRUE(r.exited) << r.error;
+  std::ifstream printed(child.stdoutFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), "Sm7p!pass");
 
   w = open();
   EXPECT_EQ(w.text(cfg::MailPassword), "Sm7p!pass");
