@@ -16,7 +16,10 @@ long long whole(double v) {
 
 OrderedFetch::OrderedFetch(std::shared_ptr<Database> db, std::string_view table, std::string_view keyColumn,
                            std::string_view orderColumn, int windowRows)
-    : db_(std::move(db)), table_(table), key_(keyColumn), order_(orderColumn),
+    : db_(std::move(db)),
+      table_(table),
+      key_(keyColumn),
+      order_(orderColumn),
       windowRows_(windowRows > 0 ? windowRows : 50) {
   valid_ = Ident::valid(table_) && Ident::valid(key_) && Ident::valid(order_);
 }
@@ -164,8 +167,8 @@ bool OrderedFetch::PositionOn(const Sql& condition) {
   std::vector<Value> all = scoped.params();
   all.insert(all.end(), condition.params().begin(), condition.params().end());
   std::unique_ptr<Statement> st =
-      db_->prepare("SELECT " + ord + ",RECNO FROM " + table_ + " WHERE " + scoped.text() + " ORDER BY " + ord +
-                       (byRecno ? "" : ",RECNO") + " LIMIT 1",
+      db_->prepare("SELECT " + ord + ",RECNO FROM " + table_ + " WHERE " + scoped.text() + " ORDER BY " +
+                       ord + (byRecno ? "" : ",RECNO") + " LIMIT 1",
                    failure_);
   if (!st || !st->execute(all, failure_) || !st->next()) return false;
   Row r;
@@ -181,7 +184,8 @@ bool OrderedFetch::PositionOn(const Sql& condition) {
 VXRStandardDialogBase::VXRStandardDialogBase(std::shared_ptr<Database> db, std::string_view table,
                                              std::string_view keyColumn, std::string_view orderColumn,
                                              int windowRows)
-    : VXRBase(std::move(db), table, keyColumn, orderColumn, windowRows), windowRows_(windowRows > 0 ? windowRows : 50) {}
+    : VXRBase(std::move(db), table, keyColumn, orderColumn, windowRows),
+      windowRows_(windowRows > 0 ? windowRows : 50) {}
 
 int VXRStandardDialogBase::fillGrid(os::Hwnd grid) {
   offset_ = 0;

@@ -46,7 +46,8 @@ std::vector<std::string> linesOf(std::string_view text) {
   size_t start = 0;
   for (;;) {
     size_t nl = text.find('\n', start);
-    std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    std::string_view line =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.emplace_back(line);
     if (nl == std::string_view::npos) break;
@@ -57,8 +58,8 @@ std::vector<std::string> linesOf(std::string_view text) {
 
 }  // namespace
 
-bool readComments(Database& db, std::string_view table, std::string_view link, std::vector<std::string>& lines,
-                  Failure& failure) {
+bool readComments(Database& db, std::string_view table, std::string_view link,
+                  std::vector<std::string>& lines, Failure& failure) {
   failure.clear();
   lines.clear();
   if (!checkTable(table, failure)) return false;
@@ -70,8 +71,8 @@ bool readComments(Database& db, std::string_view table, std::string_view link, s
   return true;
 }
 
-bool writeComments(Database& db, std::string_view table, std::string_view link, const std::vector<std::string>& lines,
-                   Failure& failure) {
+bool writeComments(Database& db, std::string_view table, std::string_view link,
+                   const std::vector<std::string>& lines, Failure& failure) {
   failure.clear();
   if (!checkTable(table, failure)) return false;
   std::vector<std::string> rows;
@@ -89,7 +90,10 @@ bool writeComments(Database& db, std::string_view table, std::string_view link, 
   for (const auto& r : rows) {
     long long recno = nextNumber(db, t, 1, 100, failure);
     if (recno < 0) return false;
-    if (!db.run(Sql("INSERT INTO " + t + " (LINK,COMMENTS,RECNO) VALUES (?,?,?)").bind(std::string(link)).bind(r).bind(recno),
+    if (!db.run(Sql("INSERT INTO " + t + " (LINK,COMMENTS,RECNO) VALUES (?,?,?)")
+                    .bind(std::string(link))
+                    .bind(r)
+                    .bind(recno),
                 failure))
       return false;
   }

@@ -24,11 +24,11 @@ inline constexpr int LineLength = 254;  // a longer line is kept as several line
 }  // namespace comment
 
 // The lines kept for a key, in order. False with the failure when they could not be read.
-bool readComments(Database& db, std::string_view table, std::string_view link, std::vector<std::string>& lines,
-                  Failure& failure);
+bool readComments(Database& db, std::string_view table, std::string_view link,
+                  std::vector<std::string>& lines, Failure& failure);
 // Replaces the key's lines (trailing empty lines dropped, long lines split) in one transaction.
-bool writeComments(Database& db, std::string_view table, std::string_view link, const std::vector<std::string>& lines,
-                   Failure& failure);
+bool writeComments(Database& db, std::string_view table, std::string_view link,
+                   const std::vector<std::string>& lines, Failure& failure);
 
 }  // namespace q32
 

@@ -88,7 +88,8 @@ std::intptr_t MyWin::dialogFunction(unsigned msg, std::uintptr_t wParam, std::in
       unsigned code = os::commandCode(wParam);
       os::Hwnd control = static_cast<os::Hwnd>(lParam);
       if (code == os::notify::Focus && isField(control) && id != kRecnoId) lastField_ = id;
-      if ((code == os::notify::Changed || code == os::notify::SelChange) && id != kRecnoId && isField(control))
+      if ((code == os::notify::Changed || code == os::notify::SelChange) && id != kRecnoId &&
+          isField(control))
         changed_ = true;
       if (code == os::notify::Clicked)
         if (std::intptr_t r = onCommand(id, code)) return r;
@@ -364,7 +365,8 @@ bool MyWin::Find() {
   data_->fromScreen(HWindow());
   int field = lastField_ && item(lastField_) ? lastField_ : def_.keyId;
   std::string start = itemText(field).substr(0, 50);
-  double r = SearchWin(HWindow(), def_.findByName, start, def_.findSpec, def_.findStatement, "", "", def_.findTitle);
+  double r =
+      SearchWin(HWindow(), def_.findByName, start, def_.findSpec, def_.findStatement, "", "", def_.findTitle);
   if (r > 0 && ShowRecord(r)) return true;
   os::setFocus(item(field));
   return false;
@@ -445,7 +447,8 @@ Sql MyWin::keyCondition() const {
   return Sql(def_.keyColumn + " = ?").bind(std::string(trim(itemText(def_.keyId))));
 }
 
-std::optional<bool> MyWin::exists(const std::string& table, const std::string& column, const std::string& value) {
+std::optional<bool> MyWin::exists(const std::string& table, const std::string& column,
+                                  const std::string& value) {
   if (!db_ || !Ident::valid(table) || !Ident::valid(column)) return std::nullopt;
   Failure f;
   std::unique_ptr<Statement> st = db_->prepare("SELECT RECNO FROM " + table + " WHERE " + column + " = ?", f);
@@ -536,8 +539,8 @@ bool ChildRows::load(Database& db, os::Hwnd grid, const std::string& link, Failu
   if (ok) {
     std::string cols;
     for (const auto& c : columns) cols += (cols.empty() ? "" : ",") + c;
-    std::unique_ptr<Statement> st =
-        db.prepare("SELECT " + cols + " FROM " + table + " WHERE " + linkColumn + " = ? ORDER BY " + orderBy, failure);
+    std::unique_ptr<Statement> st = db.prepare(
+        "SELECT " + cols + " FROM " + table + " WHERE " + linkColumn + " = ? ORDER BY " + orderBy, failure);
     Value v(link);
     ok = st && st->execute(std::span<const Value>(&v, 1), failure);
     while (ok && st->next()) {

@@ -65,7 +65,7 @@ struct RecordScreenDef {
   std::string view;            // the view (its table by the module's view definitions, else the same name)
   std::string module = "ltl";  // whose view definitions
   std::vector<Field> fields;
-  bool numChange = false;      // the table keeps NUMCHANGE
+  bool numChange = false;  // the table keeps NUMCHANGE
 
   std::string keyColumn = "REFERENCE";
   int keyId = 401;
@@ -221,7 +221,7 @@ struct ChildRows {
   std::string table;
   std::string linkColumn;            // the owner's key column in the child table
   std::vector<std::string> columns;  // grid column i holds columns[i]
-  std::string orderBy = "RECNO";  // a column, "DESC" may follow
+  std::string orderBy = "RECNO";     // a column, "DESC" may follow
 
   // Fills the grid with the owner's rows and the entry row.
   bool load(Database& db, os::Hwnd grid, const std::string& link, Failure& failure) const;

@@ -175,7 +175,8 @@ bool RecordSet::load(double recno, PVData& data, Failure& failure) const {
   std::string cols;
   for (const auto& f : *fields_) cols += f.column + ",";
   cols += "RECNO";
-  std::unique_ptr<Statement> st = db_->prepare("SELECT " + cols + " FROM " + table_ + " WHERE RECNO = ?", failure);
+  std::unique_ptr<Statement> st =
+      db_->prepare("SELECT " + cols + " FROM " + table_ + " WHERE RECNO = ?", failure);
   if (!st) return false;
   Value key(recnoValue(recno));
   if (!st->execute(std::span<const Value>(&key, 1), failure)) return false;

@@ -65,8 +65,9 @@ struct LookupState {
 }  // namespace
 }  // namespace q32
 
-double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_view spec, std::string_view statement,
-                 std::string_view, std::string_view, std::string_view title, int, int) {
+double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_view spec,
+                 std::string_view statement, std::string_view, std::string_view, std::string_view title, int,
+                 int) {
   using namespace q32;
   std::shared_ptr<Database> db = defaultDatabase();
   std::vector<LookupColumn> cols = parseLookupSpec(spec);
@@ -180,18 +181,20 @@ double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_v
     }
   };
   int code = os::runDialog(t, parent, proc);
-  if (code != os::IdOk || state.chosen < 0 || static_cast<size_t>(state.chosen) >= state.rows.size()) return 0;
+  if (code != os::IdOk || state.chosen < 0 || static_cast<size_t>(state.chosen) >= state.rows.size())
+    return 0;
   const auto& row = state.rows[static_cast<size_t>(state.chosen)];
   size_t valueColumn = byName == 1 && row.size() > 2 ? 1 : 0;
   buffer = std::string(trim(row[valueColumn]));
   return std::atof(row.back().c_str());
 }
 
-double SearchWin(os::Hwnd parent, int byName, char* buffer, size_t size, const char* spec, const char* statement,
-                 const char* extra1, const char* extra2, const char* title, int unused1, int unused2) {
+double SearchWin(os::Hwnd parent, int byName, char* buffer, size_t size, const char* spec,
+                 const char* statement, const char* extra1, const char* extra2, const char* title,
+                 int unused1, int unused2) {
   std::string text = buffer && size > 0 ? std::string(buffer, strnlen(buffer, size)) : std::string();
-  double r = SearchWin(parent, byName, text, spec ? spec : "", statement ? statement : "", extra1 ? extra1 : "",
-                       extra2 ? extra2 : "", title ? title : "", unused1, unused2);
+  double r = SearchWin(parent, byName, text, spec ? spec : "", statement ? statement : "",
+                       extra1 ? extra1 : "", extra2 ? extra2 : "", title ? title : "", unused1, unused2);
   if (r > 0) q32::copyToBuffer(buffer, size, text);
   return r;
 }

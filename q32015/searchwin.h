@@ -46,13 +46,14 @@ inline constexpr int Rows = 105;    // the grid of rows
 // the host registered (q32::defaultDatabase()). A failing statement is shown with caption
 // "Sql Failure" and gives 0. extra1, extra2 and the last two numbers are accepted for the
 // suite's callers and change nothing.
-double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_view spec, std::string_view statement,
-                 std::string_view extra1, std::string_view extra2, std::string_view title, int unused1 = 0,
-                 int unused2 = 0);
+double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_view spec,
+                 std::string_view statement, std::string_view extra1, std::string_view extra2,
+                 std::string_view title, int unused1 = 0, int unused2 = 0);
 // The same with a caller's buffer of `size` bytes (terminator included): it holds the starting
 // text (up to 50 characters are used) and receives the choice, cut to fit.
-double SearchWin(os::Hwnd parent, int byName, char* buffer, size_t size, const char* spec, const char* statement,
-                 const char* extra1, const char* extra2, const char* title, int unused1 = 0, int unused2 = 0);
+double SearchWin(os::Hwnd parent, int byName, char* buffer, size_t size, const char* spec,
+                 const char* statement, const char* extra1, const char* extra2, const char* title,
+                 int unused1 = 0, int unused2 = 0);
 
 namespace q32 {
 using ::SearchWin;

@@ -14,8 +14,9 @@ namespace {
 
 const std::vector<q32::Field>& accessorialFields() {
   static const std::vector<q32::Field> f = {
-      {"REFERENCE", 401, 10, "Reference"}, {"DESCRIPT", 332, 40, "Description"}, {"SALESACC", 133, 10, "Sales Category"},
-      {"FLATAMT", 101, 10, "Flat Amt"},    {"BILLRATE", 102, 10, "Bill Rate"},   {"MINAMT", 104, 10, "Minimun Amt"},
+      {"REFERENCE", 401, 10, "Reference"},     {"DESCRIPT", 332, 40, "Description"},
+      {"SALESACC", 133, 10, "Sales Category"}, {"FLATAMT", 101, 10, "Flat Amt"},
+      {"BILLRATE", 102, 10, "Bill Rate"},      {"MINAMT", 104, 10, "Minimun Amt"},
       {"MAXAMT", 105, 10, "Maximum Amt"},
   };
   return f;
@@ -32,7 +33,8 @@ q32::RecordScreenDef accessorialDef() {
   d.findSpec =
       "REFERENCE,Reference,15,0,DESCRIPT,Description,40,0,SALESACC,Sales Cat,15,0,FLATAMT,Flat Amt,15,0,"
       "BILLRATE,Rate,15,0,MINAMT,Min Amt,15,0,MAXAMT,Max Amt,15,0";
-  d.findStatement = "SELECT REFERENCE,DESCRIPT,SALESACC,FLATAMT,BILLRATE,MINAMT,MAXAMT,STR(RECNO) FROM VXRLTL84";
+  d.findStatement =
+      "SELECT REFERENCE,DESCRIPT,SALESACC,FLATAMT,BILLRATE,MINAMT,MAXAMT,STR(RECNO) FROM VXRLTL84";
   d.lookups = {lookups::categoryFile(133)};
   return d;
 }
@@ -72,8 +74,8 @@ bool PVvxrltl84Dlg::validateFields() {
   } else if (!required(102, "Bill Rate")) {
     return false;
   }
-  return numberField(101, "Flat Amt") && numberField(102, "Bill Rate", -1) && numberField(104, "Minimun Amt") &&
-         numberField(105, "Maximum Amt");
+  return numberField(101, "Flat Amt") && numberField(102, "Bill Rate", -1) &&
+         numberField(104, "Minimun Amt") && numberField(105, "Maximum Amt");
 }
 
 void PVvxrltl84Dlg::beforeStore(q32::PVData& data) {

@@ -55,7 +55,8 @@ const os::DialogTemplate& carrierDiscountTemplate() {
 PVvxrltl32Data::PVvxrltl32Data() : PVData(carrierFields()) {}
 
 PVvxrltl32Dlg::PVvxrltl32Dlg(os::Hwnd parent)
-    : LinedFileDlg(parent, carrierDiscountTemplate(), carrierDef(), carrierSpec(), std::make_unique<PVvxrltl32Data>()) {}
+    : LinedFileDlg(parent, carrierDiscountTemplate(), carrierDef(), carrierSpec(),
+                   std::make_unique<PVvxrltl32Data>()) {}
 
 LTL_REGISTER_SCREEN(PVvxrltl32Dlg);
 

@@ -53,9 +53,9 @@ q32::RecordScreenDef customerDef() {
 }  // namespace
 
 const std::vector<std::string>& customerBillTypes() {
-  static const std::vector<std::string> types = {"Collect",  "3rd Party Billing", "COD Cert. Check",
-                                                 "COD Cust Check", "COD Cash", "Driver Collect",
-                                                 "None Set", "PrePaid", "PrePaid Non Disclosure"};
+  static const std::vector<std::string> types = {
+      "Collect",        "3rd Party Billing", "COD Cert. Check", "COD Cust Check",        "COD Cash",
+      "Driver Collect", "None Set",          "PrePaid",         "PrePaid Non Disclosure"};
   return types;
 }
 
@@ -97,7 +97,8 @@ void PVvxrltl23Dlg::setupScreen() {
   os::setReadOnly(item(cu::Name), true);
   // The configuration says which file a shipper is looked up in.
   if (database())
-    if (auto v = q32::getField(*database(), "VXRLTL20", "RECNO", "1", "SHIPSEARCH"); v && q32::trim(*v) == "1")
+    if (auto v = q32::getField(*database(), "VXRLTL20", "RECNO", "1", "SHIPSEARCH");
+        v && q32::trim(*v) == "1")
       defaultType_ = 'S';
   afterShow();
   // Opened for one customer (CreateCustSetUp2): show its defaults, or start them.
@@ -122,7 +123,8 @@ q32::Sql PVvxrltl23Dlg::keyCondition() const {
 bool PVvxrltl23Dlg::validateKey() {
   std::string ref(q32::trim(itemText(401)));
   setItemText(401, ref);
-  if (ref.empty()) return refuse(401, "Customer Reference is Required", "Missing Data", os::Icon::Exclamation);
+  if (ref.empty())
+    return refuse(401, "Customer Reference is Required", "Missing Data", os::Icon::Exclamation);
   auto found = exists(type() == 'S' ? "VXRTR59" : "VXRAR50", "REFERENCE", ref);
   if (!found) return false;
   if (!*found) return refuse(401, "Invalid Customer", "Invalid Data", os::Icon::Exclamation);
@@ -137,7 +139,8 @@ bool PVvxrltl23Dlg::validateFields() {
     int id;
     const char* table;
     const char* text;
-  } checks[] = {{cu::Terminal, "VXRLTL87", "Invalid Terminal"}, {cu::ArAccount, "VXRAR59", "Invalid A/R Account"}};
+  } checks[] = {{cu::Terminal, "VXRLTL87", "Invalid Terminal"},
+                {cu::ArAccount, "VXRAR59", "Invalid A/R Account"}};
   for (const auto& c : checks) {
     std::string v(q32::trim(itemText(c.id)));
     setItemText(c.id, v);
@@ -146,8 +149,9 @@ bool PVvxrltl23Dlg::validateFields() {
     if (!found) return false;
     if (!*found) return refuse(c.id, c.text, "Invalid Data", os::Icon::Exclamation);
   }
-  return numberField(118, "COD Amount") && numberField(119, "Discount", -1) && numberField(121, "Yard Rate", -1) &&
-         numberField(122, "Pallet Rate", -1) && numberField(123, "Minimum Charge");
+  return numberField(118, "COD Amount") && numberField(119, "Discount", -1) &&
+         numberField(121, "Yard Rate", -1) && numberField(122, "Pallet Rate", -1) &&
+         numberField(123, "Minimum Charge");
 }
 
 void PVvxrltl23Dlg::beforeStore(q32::PVData& data) {
@@ -169,7 +173,8 @@ void PVvxrltl23Dlg::showName() {
   std::string ref(q32::trim(itemText(401)));
   std::string name;
   if (!ref.empty() && database())
-    name = q32::getField(*database(), type() == 'S' ? "VXRTR59" : "VXRAR50", "REFERENCE", ref, "NAME").value_or("");
+    name = q32::getField(*database(), type() == 'S' ? "VXRTR59" : "VXRAR50", "REFERENCE", ref, "NAME")
+               .value_or("");
   setItemText(cu::Name, q32::trim(name));
 }
 
@@ -184,7 +189,8 @@ std::optional<q32::FieldLookup> PVvxrltl23Dlg::lookupFor(int id) const {
 }
 
 void PVvxrltl23Dlg::afterSaved(const q32::PVData&) {
-  if (auto* fn = siblingFunction<sib::UpdateCustLTLFn>(HWindow(), sib::kTrucking2, "UpdateCustLTL")) fn(HWindow());
+  if (auto* fn = siblingFunction<sib::UpdateCustLTLFn>(HWindow(), sib::kTrucking2, "UpdateCustLTL"))
+    fn(HWindow());
 }
 
 LTL_REGISTER_SCREEN(PVvxrltl23Dlg);

@@ -17,9 +17,9 @@ namespace {
 namespace cs = custstop;
 
 const os::DialogTemplate& custStopTemplate() {
-  std::vector<os::GridColumn> cols = {{"Reference", 90}, {"Name", 200}, {"City", 120}, {"State", 45},
-                                      {"Zip", 70},       {"Country", 70}, {"Address 1", 160}, {"Address 2", 160},
-                                      {"File", 40}};
+  std::vector<os::GridColumn> cols = {{"Reference", 90},  {"Name", 200},      {"City", 120},
+                                      {"State", 45},      {"Zip", 70},        {"Country", 70},
+                                      {"Address 1", 160}, {"Address 2", 160}, {"File", 40}};
   for (auto& c : cols) c.readOnly = true;
   // clang-format off
   static const os::DialogTemplate t = os::DialogTemplate("Customer/Stop Search")
@@ -133,8 +133,9 @@ class PVcuststopDlg {
 
   // Reads one file's rows into the grid until done or the fill flag is cleared.
   bool read(os::Hwnd dlg, q32::Database& db, const char* table, const char* source) {
-    std::string sql = std::string("SELECT REFERENCE,NAME,CITY,STATE,ZIPCODE,COUNTRY,ADDRESS1,ADDRESS2 FROM ") + table +
-                      " WHERE RECNO > 0";
+    std::string sql =
+        std::string("SELECT REFERENCE,NAME,CITY,STATE,ZIPCODE,COUNTRY,ADDRESS1,ADDRESS2 FROM ") + table +
+        " WHERE RECNO > 0";
     std::vector<q32::Value> params;
     auto prefix = [&](int id, const char* column) {
       std::string v(q32::trim(os::itemText(dlg, id)));
@@ -208,7 +209,8 @@ std::optional<CustStopChoice> searchCustomersAndStops(os::Hwnd parent, std::stri
   PVcuststopDlg window{std::string(startText)};
   // The window shows the title its caller gives it.
   std::string caption(title.empty() ? std::string_view("Customer/Stop Search") : title);
-  auto proc = [&window, caption](os::Hwnd dlg, unsigned m, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+  auto proc = [&window, caption](os::Hwnd dlg, unsigned m, std::uintptr_t wp,
+                                 std::intptr_t lp) -> std::intptr_t {
     if (m == os::msg::InitDialog) os::setWindowText(dlg, caption);
     return window.proc(dlg, m, wp, lp);
   };

@@ -23,7 +23,7 @@ inline constexpr int Ref = 401, Name = 315, City = 339;
 inline constexpr int Both = 101, Customers = 102, Stops = 104;
 inline constexpr int Grid = 105;
 inline constexpr int Display = 364, Clear = 363, Ok = 113;
-inline constexpr const char* kGridName = "CustStops";   // its sort under DataTableSorts/DataTableOrder
+inline constexpr const char* kGridName = "CustStops";     // its sort under DataTableSorts/DataTableOrder
 inline constexpr const char* kWidthSection = "CustStop";  // its column widths
 inline constexpr const char* kTitle = "Search Customers and/or Stops";
 // Grid columns: the eight columns read, then the file the row came from ("C" or "S").

@@ -7,8 +7,8 @@
 
 namespace ltl {
 
-LinedFileDlg::LinedFileDlg(os::Hwnd parent, const os::DialogTemplate& t, q32::RecordScreenDef def, LinedFileSpec spec,
-                           std::unique_ptr<q32::PVData> data)
+LinedFileDlg::LinedFileDlg(os::Hwnd parent, const os::DialogTemplate& t, q32::RecordScreenDef def,
+                           LinedFileSpec spec, std::unique_ptr<q32::PVData> data)
     : MyWin(parent, t, std::move(def), std::move(data)), spec_(std::move(spec)) {}
 
 void LinedFileDlg::setupScreen() {
@@ -70,7 +70,8 @@ std::intptr_t LinedFileDlg::screenMessage(unsigned msg, std::uintptr_t, std::int
   if (msg != os::msg::GridKey) return 0;
   auto* e = reinterpret_cast<os::GridEvent*>(lParam);
   // Delete takes a line off the grid; nothing is stored until Accept.
-  if (e->id == spec_.gridId && e->key == os::Key::Delete && e->row >= 0 && !os::gridIsEntryRow(e->grid, e->row)) {
+  if (e->id == spec_.gridId && e->key == os::Key::Delete && e->row >= 0 &&
+      !os::gridIsEntryRow(e->grid, e->row)) {
     os::gridDeleteRow(e->grid, e->row);
     markChanged();
     return 1;

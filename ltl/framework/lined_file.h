@@ -17,7 +17,7 @@ struct LinedFileSpec {
   std::string invalidText;  // "Invalid Customer"
   int nameId = 0;           // read-only field showing the owner's NAME (0: none)
   int gridId = 105;
-  q32::ChildRows lines;     // the grid's rows
+  q32::ChildRows lines;  // the grid's rows
 };
 
 class LinedFileDlg : public q32::MyWin {

@@ -36,14 +36,16 @@ q32::FieldLookup ratingUnits(int id) {
               "SELECT REFERENCE,DESCRIPT,STR(RECNO) FROM VXRLTL79");
 }
 q32::FieldLookup vendors(int id) {
-  return make(id, "Vendors", "REFERENCE,Reference,20,0,NAME,Name,60,0", "SELECT REFERENCE,NAME,STR(RECNO) FROM VXRAP50");
+  return make(id, "Vendors", "REFERENCE,Reference,20,0,NAME,Name,60,0",
+              "SELECT REFERENCE,NAME,STR(RECNO) FROM VXRAP50");
 }
 q32::FieldLookup accountSearch(int id) {
   return make(id, "Account Search", "ACCOUNT,Account,20,0,DEPT,Dept,10,0,LOCATION,Loc,10,0",
               "SELECT ACCOUNT,DEPT,LOCATION,STR(RECNO) FROM VXRGEN1 WHERE LEVEL = '1' OR LEVEL = 'M'");
 }
 q32::FieldLookup carriers(int id) {
-  return make(id, "Carriers", "REFERENCE,Reference,20,0,NAME,Name,60,0", "SELECT REFERENCE,NAME,STR(RECNO) FROM VXRTR65");
+  return make(id, "Carriers", "REFERENCE,Reference,20,0,NAME,Name,60,0",
+              "SELECT REFERENCE,NAME,STR(RECNO) FROM VXRTR65");
 }
 q32::FieldLookup tractorFile(int id) {
   return make(id, "Tractor File", "REFERENCE,Reference,20,0,DESCRIPT,Description,60,0",

@@ -20,7 +20,8 @@ q32::RecordScreenDef referenceDef(const ReferenceFileSpec& spec) {
 }  // namespace
 
 std::vector<q32::Field> ReferenceFileDlg::fields(const ReferenceFileSpec& spec) {
-  return {{"REFERENCE", 401, spec.keyLimit, "Reference"}, {"DESCRIPT", 332, spec.descriptLimit, "Description"}};
+  return {{"REFERENCE", 401, spec.keyLimit, "Reference"},
+          {"DESCRIPT", 332, spec.descriptLimit, "Description"}};
 }
 
 os::DialogTemplate referenceFileTemplate(const ReferenceFileSpec& spec) {
@@ -32,7 +33,8 @@ os::DialogTemplate referenceFileTemplate(const ReferenceFileSpec& spec) {
   return t;
 }
 
-ReferenceFileDlg::ReferenceFileDlg(os::Hwnd parent, const ReferenceFileSpec& spec, std::unique_ptr<q32::PVData> data)
+ReferenceFileDlg::ReferenceFileDlg(os::Hwnd parent, const ReferenceFileSpec& spec,
+                                   std::unique_ptr<q32::PVData> data)
     : MyWin(parent, referenceFileTemplate(spec), referenceDef(spec), std::move(data)) {}
 
 }  // namespace ltl

@@ -79,7 +79,8 @@ void PVltl30Dlg::afterShow() {
 }
 
 void PVltl30Dlg::afterSaved(const q32::PVData&) {
-  if (auto* fn = siblingFunction<sib::UpdateCustARFn>(HWindow(), sib::kTrucking2, "UpdateCustAR")) fn(HWindow());
+  if (auto* fn = siblingFunction<sib::UpdateCustARFn>(HWindow(), sib::kTrucking2, "UpdateCustAR"))
+    fn(HWindow());
 }
 
 LTL_REGISTER_SCREEN(PVltl30Dlg);

@@ -8,10 +8,10 @@
 namespace ltl {
 
 namespace statcat {
-inline constexpr int Name = 315;       // the customer's name, read-only
-inline constexpr int Invoice = 140;    // TRANTYPE "I"
-inline constexpr int ConnPro = 141;    // LTLFIELD "C"
-inline constexpr int Lines = 105;      // PO Ref, Statement Ref, Description
+inline constexpr int Name = 315;     // the customer's name, read-only
+inline constexpr int Invoice = 140;  // TRANTYPE "I"
+inline constexpr int ConnPro = 141;  // LTLFIELD "C"
+inline constexpr int Lines = 105;    // PO Ref, Statement Ref, Description
 }  // namespace statcat
 
 const os::DialogTemplate& statCategoryTemplate();

@@ -140,7 +140,8 @@ bool PVvxrltl87Dlg::fieldLeft(int id) {
     setItemText(326, vendor);
     std::string name;
     if (!vendor.empty())
-      if (auto* db = database().get()) name = q32::getField(*db, "VXRAP50", "REFERENCE", vendor, "NAME").value_or("");
+      if (auto* db = database().get())
+        name = q32::getField(*db, "VXRAP50", "REFERENCE", vendor, "NAME").value_or("");
     setItemText(373, q32::trim(name));
   }
   return true;

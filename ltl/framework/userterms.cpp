@@ -63,7 +63,9 @@ const os::DialogTemplate& userTerminalTemplate() {
           .button(q32::lookupButtonId(ut::Terminals[i]), "...")
           .edit(ut::Descriptions[i], "", 80)
           .readOnly();
-    d.row().check(ut::RestrictPickups, "Restrict For &Pickups").check(ut::RestrictBills, "Restrict For &Freight Bills");
+    d.row()
+        .check(ut::RestrictPickups, "Restrict For &Pickups")
+        .check(ut::RestrictBills, "Restrict For &Freight Bills");
     d.row().edit(ut::StartNum, "Starting Bill Number", 15).edit(ut::EndNum, "Ending Bill Number", 15);
     d.hiddenField(q32::kRecnoId);
     d.standardButtons(os::StandardButtons{"F&ind", "&Close", true});

@@ -15,11 +15,15 @@ namespace vd = vendor;
 
 const std::vector<q32::Field>& vendorFields() {
   static const std::vector<q32::Field> f = {
-      {"REFERENCE", 401, 8, "Vendor Ref"},      {"NAME", vd::Name, 40, "Name"},
-      {"REVENUE", 101, 10, "Revenue %"},        {"CDRATE", 102, 10, "C/D Rate"},
-      {"MINAMOUNT", 104, 10, "Minimum Amount"}, {"MAXAMOUNT", 105, 10, "Maximum Amount"},
+      {"REFERENCE", 401, 8, "Vendor Ref"},
+      {"NAME", vd::Name, 40, "Name"},
+      {"REVENUE", 101, 10, "Revenue %"},
+      {"CDRATE", 102, 10, "C/D Rate"},
+      {"MINAMOUNT", 104, 10, "Minimum Amount"},
+      {"MAXAMOUNT", 105, 10, "Maximum Amount"},
       {"INTVENDOR", 159, 0, "Interline Vendor", FieldKind::Check},
-      {"ACCOUNT", vd::Account, 8, "G/L Account"}, {"DEPT", vd::Dept, 3, "Dept"},
+      {"ACCOUNT", vd::Account, 8, "G/L Account"},
+      {"DEPT", vd::Dept, 3, "Dept"},
       {"LOC", vd::Loc, 3, "Loc"},
   };
   return f;
@@ -78,17 +82,20 @@ bool PVvxrltl29Dlg::validateKey() {
 }
 
 bool PVvxrltl29Dlg::validateFields() {
-  if (!numberField(101, "Revenue %", -1) || !numberField(102, "C/D Rate", -1) || !numberField(104, "Minimum Amount") ||
-      !numberField(105, "Maximum Amount"))
+  if (!numberField(101, "Revenue %", -1) || !numberField(102, "C/D Rate", -1) ||
+      !numberField(104, "Minimum Amount") || !numberField(105, "Maximum Amount"))
     return false;
   std::string account(q32::trim(itemText(vd::Account)));
   std::string dept(q32::trim(itemText(vd::Dept)));
   std::string loc(q32::trim(itemText(vd::Loc)));
-  if (account.empty()) return refuse(vd::Account, "Posting Account is Required", "Missing Data", os::Icon::Exclamation);
+  if (account.empty())
+    return refuse(vd::Account, "Posting Account is Required", "Missing Data", os::Icon::Exclamation);
   if (!database()) return false;
   q32::Failure f;
   auto st = database()->prepare(
-      "SELECT RECNO FROM VXRGEN1 WHERE ACCOUNT = ? AND DEPT = ? AND LOCATION = ? AND (LEVEL = '1' OR LEVEL = 'M')", f);
+      "SELECT RECNO FROM VXRGEN1 WHERE ACCOUNT = ? AND DEPT = ? AND LOCATION = ? AND (LEVEL = '1' OR LEVEL = "
+      "'M')",
+      f);
   std::vector<q32::Value> v{q32::Value(account), q32::Value(dept), q32::Value(loc)};
   if (!st || !st->execute(v, f)) {
     showSqlFailure(f);

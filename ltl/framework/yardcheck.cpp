@@ -74,7 +74,8 @@ q32::Sql PVyardchkDlg::keyCondition() const {
 }
 
 bool PVyardchkDlg::validateKey() {
-  if (!required(yc::Terminal, "Terminal") || !required(yc::Date, "Date") || !required(yc::Time, "Time")) return false;
+  if (!required(yc::Terminal, "Terminal") || !required(yc::Date, "Date") || !required(yc::Time, "Time"))
+    return false;
   auto dup = otherRowExists(keyCondition(), true);
   if (!dup) return false;
   if (*dup) return refuse(yc::Terminal, "Yard Check Must Be Unique", "Duplication", os::Icon::Exclamation);
@@ -140,7 +141,8 @@ void PVyardchkDlg::afterShow() {
 std::intptr_t PVyardchkDlg::screenMessage(unsigned msg, std::uintptr_t, std::intptr_t lParam) {
   if (msg != os::msg::GridKey) return 0;
   auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-  if (e->id == yc::Lines && e->key == os::Key::Delete && e->row >= 0 && !os::gridIsEntryRow(e->grid, e->row)) {
+  if (e->id == yc::Lines && e->key == os::Key::Delete && e->row >= 0 &&
+      !os::gridIsEntryRow(e->grid, e->row)) {
     os::gridDeleteRow(e->grid, e->row);
     markChanged();
     return 1;

@@ -77,10 +77,12 @@ TEST_P(Browse, RecnoOrderAndBadNames) {
 }
 
 TEST_P(Browse, ListFillsAGridAWindowAtATime) {
-  static const os::DialogTemplate t = os::DialogTemplate("List").grid(105, "", {{"Ref", 60}, {"Name", 90}, {"Recno", 0}});
+  static const os::DialogTemplate t =
+      os::DialogTemplate("List").grid(105, "", {{"Ref", 60}, {"Name", 90}, {"Recno", 0}});
   os::Hwnd grid = os::dlgItem(os::createDialog(t, 0), 105);
   q32::VXRStandardDialogBase list(dbPtr(), "VXRLTL24", "REFERENCE", "REFERENCE", 2);
-  list.setListStatement(q32::Sql("SELECT REFERENCE,DESCRIPT,RECNO FROM VXRLTL24 WHERE RECNO > ? ORDER BY RECNO").bind(1));
+  list.setListStatement(
+      q32::Sql("SELECT REFERENCE,DESCRIPT,RECNO FROM VXRLTL24 WHERE RECNO > ? ORDER BY RECNO").bind(1));
   EXPECT_EQ(list.fillGrid(grid), 2);
   EXPECT_EQ(os::gridCell(grid, 0, 0), "CLE");
   EXPECT_TRUE(os::gridIsEntryRow(grid, 2)) << "the entry row stays last";

@@ -18,7 +18,8 @@ class Comments : public ltltest::ScreenDbTest {
     owner = os::createHostFrame("LTL");
   }
   std::string lines(const char* link) {
-    return ltltest::flat(query(q32::Sql("SELECT COMMENTS FROM VXRLTL73 WHERE LINK = ? ORDER BY RECNO").bind(link)));
+    return ltltest::flat(
+        query(q32::Sql("SELECT COMMENTS FROM VXRLTL73 WHERE LINK = ? ORDER BY RECNO").bind(link)));
   }
   os::Hwnd owner = 0;
 };
@@ -45,7 +46,8 @@ TEST_P(Comments, CancelKeepsTheOldLines) {
 
 TEST_P(Comments, LongLinesAreKeptWhole) {
   std::string longLine(300, 'x');
-  ASSERT_TRUE(q32::writeComments(db(), "VXRLTL73", "NEW", {longLine, "", "tail"}, *std::make_unique<q32::Failure>()));
+  ASSERT_TRUE(
+      q32::writeComments(db(), "VXRLTL73", "NEW", {longLine, "", "tail"}, *std::make_unique<q32::Failure>()));
   std::vector<std::string> back;
   q32::Failure f;
   ASSERT_TRUE(q32::readComments(db(), "VXRLTL73", "NEW", back, f)) << f.text();

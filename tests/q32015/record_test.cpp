@@ -105,7 +105,8 @@ TEST_P(RecordRows, StoreLoadUpdateFindRemove) {
 }
 
 TEST_P(RecordRows, NumChangeCountsUpdates) {
-  static const std::vector<q32::Field> fields = {{"REFERENCE", 401, 10, "Reference"}, {"DESCRIPT", 332, 40, "Description"}};
+  static const std::vector<q32::Field> fields = {{"REFERENCE", 401, 10, "Reference"},
+                                                 {"DESCRIPT", 332, 40, "Description"}};
   q32::RecordSet rs(dbPtr(), "VXRLTL84", fields, true);
   q32::Failure f;
   q32::PVData d(fields);

@@ -22,7 +22,8 @@ class ScratchSettings {
  public:
   ScratchSettings() {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("ltl-settings-" + std::to_string(rd()) + std::to_string(rd()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ltl-settings-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     if (const char* old = std::getenv("LTL_SETTINGS_DIR")) old_ = old;
     ::setenv("LTL_SETTINGS_DIR", dir_.c_str(), 1);

@@ -58,8 +58,9 @@ TEST_P(Lookup, DoubleClickByNameGivesTheReferenceCutToTheBuffer) {
     EXPECT_EQ(rows.current().row, 1);
     rows.doubleClick(0, 0);
   });
-  double r = SearchWin(owner, 1, field, sizeof field, "NAME,Name,60,0,REFERENCE,Reference,20,0,CITY,City,60,0",
-                       "SELECT NAME,REFERENCE,CITY,STR(RECNO) FROM VXRAR50", "", "", "Customer File");
+  double r =
+      SearchWin(owner, 1, field, sizeof field, "NAME,Name,60,0,REFERENCE,Reference,20,0,CITY,City,60,0",
+                "SELECT NAME,REFERENCE,CITY,STR(RECNO) FROM VXRAR50", "", "", "Customer File");
   EXPECT_EQ(r, 31);
   EXPECT_STREQ(field, "ACME");
 }
@@ -67,7 +68,9 @@ TEST_P(Lookup, DoubleClickByNameGivesTheReferenceCutToTheBuffer) {
 TEST_P(Lookup, FailingStatementIsShown) {
   std::string field;
   desk.expectBox("", "Sql Failure");
-  EXPECT_EQ(SearchWin(owner, 0, field, kSpec, "SELECT REFERENCE,STR(RECNO) FROM NOSUCHTABLE", "", "", "Terminal File"), 0);
+  EXPECT_EQ(SearchWin(owner, 0, field, kSpec, "SELECT REFERENCE,STR(RECNO) FROM NOSUCHTABLE", "", "",
+                      "Terminal File"),
+            0);
   EXPECT_NE(desk.lastBox().text.find("NOSUCHTABLE"), std::string::npos);
 }
 

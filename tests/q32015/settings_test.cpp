@@ -43,7 +43,8 @@ TEST_F(LocalSettings, MissingFileGivesTheDefaults) {
   EXPECT_EQ(st::dialogPosition(), std::nullopt);
   EXPECT_EQ(st::custStopSearch(), 'B');
   EXPECT_EQ(st::gridSort("CustStops"), std::nullopt);
-  EXPECT_EQ(st::gridWidths("CustStop", 3), (std::vector<std::optional<int>>{std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(st::gridWidths("CustStop", 3),
+            (std::vector<std::optional<int>>{std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(st::auditWindowSize(), (st::WindowSize{1030, 563}));
   os::Hwnd g = makeGrid();
   EXPECT_FALSE(st::applyGridSort(g, "CustStops"));
@@ -58,8 +59,9 @@ TEST_F(LocalSettings, DialogPositionOnlyWhenBothAreAboveZero) {
     const char* y;
     std::optional<st::Position> want;
   } cases[] = {
-      {"120", "80", st::Position{120, 80}}, {"0", "80", std::nullopt}, {"120", "-1", std::nullopt},
-      {"", "80", std::nullopt},             {"abc", "5", std::nullopt},
+      {"120", "80", st::Position{120, 80}}, {"0", "80", std::nullopt},
+      {"120", "-1", std::nullopt},          {"", "80", std::nullopt},
+      {"abc", "5", std::nullopt},
   };
   for (const auto& c : cases) {
     writeFile(std::string("[MENUSYSTEM]\nDialogXPos=") + c.x + "\nDialogYPos=" + c.y + "\n");

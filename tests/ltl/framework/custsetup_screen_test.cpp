@@ -53,7 +53,8 @@ TEST_P(CustomerDefaults, ChecksInOrderThenStoresPerFile) {
   w.choose(cu::BillType, "PrePaid");
   w.tick(160);
   w.press(btn::Accept);
-  EXPECT_EQ(rows("SELECT REFERENCE,TYPE,TERMINAL,BILLTYPE,BILLTYPE2,OVERRIDE FROM VXRLTL23"), "ACME|C|CLE|7|0|1");
+  EXPECT_EQ(rows("SELECT REFERENCE,TYPE,TERMINAL,BILLTYPE,BILLTYPE2,OVERRIDE FROM VXRLTL23"),
+            "ACME|C|CLE|7|0|1");
   EXPECT_EQ(calls("UpdateCustLTL"), 1);
 
   // The same reference as a stop is another row; as a customer again it is refused.

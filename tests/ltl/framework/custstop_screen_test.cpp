@@ -16,17 +16,20 @@ class CustStopSearch : public ltltest::ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     if (IsSkipped()) return;
-    exec({"INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('12ACME','ABBOTT FREIGHT','AKRON','OH',1)",
-          "INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('120','Abel Mills','Canton','OH',2)",
-          "INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('900','ZENITH','Dayton','OH',3)",
-          "INSERT INTO VXRTR59 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('S12','ABC DOCK','Erie','PA',1)",
-          "INSERT INTO VXRTR59 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('S50','WAREHOUSE 9','Erie','PA',2)"});
+    exec(
+        {"INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('12ACME','ABBOTT "
+         "FREIGHT','AKRON','OH',1)",
+         "INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('120','Abel Mills','Canton','OH',2)",
+         "INSERT INTO VXRAR50 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('900','ZENITH','Dayton','OH',3)",
+         "INSERT INTO VXRTR59 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('S12','ABC DOCK','Erie','PA',1)",
+         "INSERT INTO VXRTR59 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('S50','WAREHOUSE 9','Erie','PA',2)"});
   }
   // The rows as "reference:file" in grid order.
   static std::string listed(os::Driver& d) {
     auto g = d.grid(cs::Grid);
     std::string out;
-    for (int r = 0; r < g.rows(); ++r) out += (r ? " " : "") + g.cell(r, 0) + ":" + g.cell(r, cs::kSourceColumn);
+    for (int r = 0; r < g.rows(); ++r)
+      out += (r ? " " : "") + g.cell(r, 0) + ":" + g.cell(r, cs::kSourceColumn);
     return out;
   }
   std::optional<ltl::CustStopChoice> run(const std::string& start, std::function<void(os::Driver&)> script) {
@@ -43,8 +46,8 @@ TEST(CustStopStartText, TwoNonDigitsMeanAName) {
     const char* text;
     bool name;
     const char* searched;
-  } cases[] = {{"AB", true, "AB"},   {"Abbott", true, "Abbott"}, {"12", false, "12"}, {"1A", false, "1A"},
-               {"A1", false, "A1"},  {"A", false, "A"},          {"/AB", true, "AB"}, {"", false, ""}};
+  } cases[] = {{"AB", true, "AB"},  {"Abbott", true, "Abbott"}, {"12", false, "12"}, {"1A", false, "1A"},
+               {"A1", false, "A1"}, {"A", false, "A"},          {"/AB", true, "AB"}, {"", false, ""}};
   for (const auto& c : cases) {
     std::string t = c.text;
     EXPECT_EQ(ltl::startTextIsName(t), c.name) << c.text;

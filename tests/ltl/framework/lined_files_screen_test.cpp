@@ -22,9 +22,9 @@ void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
 
 struct LinedCase {
   const char* launcher;
-  const char* label;       // of the key
+  const char* label;  // of the key
   const char* ownerInsert;
-  const char* owner;       // a valid key
+  const char* owner;  // a valid key
   const char* ownerName;
   const char* invalid;
   const char* linesQuery;  // the stored lines of the owner, in order
@@ -36,7 +36,8 @@ const LinedCase kCases[] = {
      "Invalid Customer", "SELECT POREF,STATREF,DESCRIPT FROM VXRLTL31 WHERE CUSTREF = 'ACME' ORDER BY RECNO"},
     {"CreateCarrierDiscounts", "Carrier",
      "INSERT INTO VXRTR65 (REFERENCE,NAME,RECNO) VALUES ('ACME','Acme Lines',1)", "ACME", "Acme Lines",
-     "Invalid Carrier", "SELECT PICKUPZIP,DESTZIP,DISCOUNT FROM VXRLTL33 WHERE REFERENCE = 'ACME' ORDER BY RECNO"},
+     "Invalid Carrier",
+     "SELECT PICKUPZIP,DESTZIP,DISCOUNT FROM VXRLTL33 WHERE REFERENCE = 'ACME' ORDER BY RECNO"},
 };
 
 class LinedFiles : public ltltest::ScreenTest {};

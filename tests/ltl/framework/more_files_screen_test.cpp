@@ -45,7 +45,8 @@ TEST_P(MoreFiles, VendorMustBeInPayablesWithAPostingAccount) {
   EXPECT_EQ(w.text(vd::Loc), "01");
   w.type(101, "80");
   w.press(btn::Accept);
-  EXPECT_EQ(rows("SELECT REFERENCE,NAME,REVENUE,ACCOUNT,DEPT,LOC FROM VXRLTL29"), "BEYOND|Beyond Lines|80|5000|10|01");
+  EXPECT_EQ(rows("SELECT REFERENCE,NAME,REVENUE,ACCOUNT,DEPT,LOC FROM VXRLTL29"),
+            "BEYOND|Beyond Lines|80|5000|10|01");
 }
 
 TEST_P(MoreFiles, NonServiceDaysByDateListedNewestFirst) {
@@ -58,7 +59,8 @@ TEST_P(MoreFiles, NonServiceDaysByDateListedNewestFirst) {
     w.type(ns::Comments, why);
     w.press(btn::Accept);
   }
-  EXPECT_EQ(rows("SELECT NONSERVDAY,COMMENTS FROM VXRLTL97 ORDER BY RECNO"), "12/25/2026|Christmas;01/01/2027|New Year");
+  EXPECT_EQ(rows("SELECT NONSERVDAY,COMMENTS FROM VXRLTL97 ORDER BY RECNO"),
+            "12/25/2026|Christmas;01/01/2027|New Year");
   auto list = w.grid(ns::List);
   ASSERT_EQ(list.rows(), 2);
   EXPECT_EQ(list.cell(0, 0), "01/01/2027");
@@ -76,7 +78,8 @@ TEST_P(MoreFiles, NonServiceDaysByDateListedNewestFirst) {
 }
 
 TEST_P(MoreFiles, YardCheckLinesStayWithTheirCheck) {
-  exec({"INSERT INTO VXRTR30 (REFERENCE,RECNO) VALUES ('T1',1)", "INSERT INTO VXRTR30 (REFERENCE,RECNO) VALUES ('T2',2)",
+  exec({"INSERT INTO VXRTR30 (REFERENCE,RECNO) VALUES ('T1',1)",
+        "INSERT INTO VXRTR30 (REFERENCE,RECNO) VALUES ('T2',2)",
         "INSERT INTO VXRTR31 (REFERENCE,RECNO) VALUES ('V1',1)"});
   os::Driver w = open("CreateYardCheck");
   namespace yc = ltl::yard;
@@ -104,7 +107,8 @@ TEST_P(MoreFiles, YardCheckLinesStayWithTheirCheck) {
   g.edit(1, 1, "");
   w.press(btn::Accept);
   std::string check = rows("SELECT RECNO FROM VXRLTL90 WHERE LINK = ''");
-  EXPECT_EQ(rows("SELECT TRACTOR,TRAILER FROM VXRLTL90 WHERE LINK = '" + check + "' ORDER BY RECNO DESC"), "T1|V1;T2|");
+  EXPECT_EQ(rows("SELECT TRACTOR,TRAILER FROM VXRLTL90 WHERE LINK = '" + check + "' ORDER BY RECNO DESC"),
+            "T1|V1;T2|");
 
   // Browsing visits checks only; a second check at the same terminal and time is refused.
   w.type(yc::Terminal, "CLE");
@@ -131,9 +135,10 @@ TEST_P(MoreFiles, InvoiceListFiltersByTransfer) {
   std::vector<std::string> inserts;
   for (int i = 1; i <= 60; ++i)
     inserts.push_back("INSERT INTO VXRAR1 (INVOICENUM,CUSTREF,CUSTNAME,ISTRANS,RECNO) VALUES ('INV" +
-                      std::string(i < 10 ? "0" : "") + std::to_string(i) + "','ACME','Acme','" + (i % 3 ? "0" : "1") +
-                      "'," + std::to_string(i) + ")");
-  inserts.push_back("INSERT INTO VXRAR1 (INVOICENUM,CUSTREF,CUSTNAME,RECNO) VALUES ('INV99','BETA','Beta',99)");
+                      std::string(i < 10 ? "0" : "") + std::to_string(i) + "','ACME','Acme','" +
+                      (i % 3 ? "0" : "1") + "'," + std::to_string(i) + ")");
+  inserts.push_back(
+      "INSERT INTO VXRAR1 (INVOICENUM,CUSTREF,CUSTNAME,RECNO) VALUES ('INV99','BETA','Beta',99)");
   for (const auto& s : inserts) exec({s});
   os::Driver w = open("CreateViewInvoices");
   namespace iv = ltl::invoices;

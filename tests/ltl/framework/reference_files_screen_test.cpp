@@ -35,7 +35,8 @@ TEST_P(ReferenceFiles, StoreRefuseDuplicateAndFind) {
     w.type(401, "DRUM");
     w.type(332, "Drums");
     w.press(btn::Accept);
-    EXPECT_EQ(rows(std::string("SELECT REFERENCE,RECNO FROM ") + c.table + " WHERE REFERENCE = 'DRUM'"), "DRUM|41")
+    EXPECT_EQ(rows(std::string("SELECT REFERENCE,RECNO FROM ") + c.table + " WHERE REFERENCE = 'DRUM'"),
+              "DRUM|41")
         << "numbered above the table's records";
 
     w.type(401, "PAL");

@@ -42,9 +42,10 @@ void ScreenTest::SetUp() {
   g_level = 9;
   counts().clear();
   os::unregisterModule("VXRCMP32.DLL");
-  os::registerModule("VXRCMP32.DLL",
-                     {{"ReturnCurrentUserLevel", reinterpret_cast<os::ProcAddress>(&fakeReturnCurrentUserLevel)},
-                      {"ReturnCurrentUserName", reinterpret_cast<os::ProcAddress>(&fakeReturnCurrentUserName)}});
+  os::registerModule(
+      "VXRCMP32.DLL",
+      {{"ReturnCurrentUserLevel", reinterpret_cast<os::ProcAddress>(&fakeReturnCurrentUserLevel)},
+       {"ReturnCurrentUserName", reinterpret_cast<os::ProcAddress>(&fakeReturnCurrentUserName)}});
   registered().push_back("VXRCMP32.DLL");
 }
 
@@ -69,11 +70,11 @@ void ScreenTest::setUserLevel(int level) {
   g_level = level;
 }
 
-void ScreenTest::registerCountingSibling(const std::string& module, const std::vector<std::string>& functions) {
-  static os::ProcAddress table[] = {reinterpret_cast<os::ProcAddress>(&counted<0>),
-                                    reinterpret_cast<os::ProcAddress>(&counted<1>),
-                                    reinterpret_cast<os::ProcAddress>(&counted<2>),
-                                    reinterpret_cast<os::ProcAddress>(&counted<3>)};
+void ScreenTest::registerCountingSibling(const std::string& module,
+                                         const std::vector<std::string>& functions) {
+  static os::ProcAddress table[] = {
+      reinterpret_cast<os::ProcAddress>(&counted<0>), reinterpret_cast<os::ProcAddress>(&counted<1>),
+      reinterpret_cast<os::ProcAddress>(&counted<2>), reinterpret_cast<os::ProcAddress>(&counted<3>)};
   std::vector<os::ModuleExport> exports;
   for (const auto& f : functions) {
     ASSERT_LT(g_countedNames.size(), 4u);

@@ -40,7 +40,8 @@ TEST_P(Terminals, NewTerminalStoredWithTypeAndVendorName) {
   w.leave(115, os::Key::Tab);
   EXPECT_EQ(w.text(115), "03/07/2024");
   w.press(btn::Accept);
-  EXPECT_EQ(rows("SELECT NAME,ARACCOUNT,MONDAY,TUESDAY,TERMTYPE,VENDNAME,OPENDATE FROM VXRLTL87 WHERE REFERENCE = 'TOL'"),
+  EXPECT_EQ(rows("SELECT NAME,ARACCOUNT,MONDAY,TUESDAY,TERMTYPE,VENDNAME,OPENDATE FROM VXRLTL87 WHERE "
+                 "REFERENCE = 'TOL'"),
             "Toledo|FRT|1|0|L|Dock Leasing Co|03/07/2024");
   EXPECT_NE(rows("SELECT RECNO FROM VXRLTL87 WHERE REFERENCE = 'TOL'"), "50");
   EXPECT_EQ(w.text(401), "");
@@ -89,7 +90,8 @@ TEST_P(Terminals, BelowLevelNineTheLeaseIsNeverShownNorLost) {
   EXPECT_EQ(w.text(131), "");
   w.type(315, "Cleveland East");
   w.press(btn::Accept);
-  EXPECT_EQ(rows("SELECT NAME,LEASEAMT,PAYFREQ FROM VXRLTL87 WHERE RECNO = 50"), "Cleveland East|1500.00|Monthly");
+  EXPECT_EQ(rows("SELECT NAME,LEASEAMT,PAYFREQ FROM VXRLTL87 WHERE RECNO = 50"),
+            "Cleveland East|1500.00|Monthly");
 }
 
 TEST_P(Terminals, NoUserModuleHidesTheLease) {

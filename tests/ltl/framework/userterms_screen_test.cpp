@@ -45,7 +45,8 @@ TEST_P(UserTerminals, TerminalsDescribedCheckedAndStored) {
   w.type(ut::StartNum, "1000");
   w.type(ut::EndNum, "1999");
   w.press(btn::Accept);
-  EXPECT_EQ(rows("SELECT USER,TERMINAL,TERMDESC,TERMINAL2,TERMDESC2,RESTRICTPU,RESTRICTFB,STARTNUM,ENDNUM FROM VXRLTL26"),
+  EXPECT_EQ(rows("SELECT USER,TERMINAL,TERMDESC,TERMINAL2,TERMDESC2,RESTRICTPU,RESTRICTFB,STARTNUM,ENDNUM "
+                 "FROM VXRLTL26"),
             "clerk|CLE|Cleveland|TOL|Toledo|0|1|1000|1999");
 
   w.type(ut::User, "clerk");
