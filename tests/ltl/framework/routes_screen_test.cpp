@@ -217,6 +217,25 @@ TEST_P(Routes, DeleteShowsANeighbourAndTheLastLeavesAnEmptyRecord) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTL24"), "0");
 }
 
+TEST_P(Routes, DeleteInTheMiddleShowsTheNextRecord) {
+  for (auto [r, d] : {std::pair{"A1", "a"}, {"B1", "b"}, {"C1", "c"}}) enter(r, d);
+  showByKey("B1");
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+  w.press(btn::Delete);
+  EXPECT_EQ(w.text(401), "C1");
+  w.press(btn::Previous);
+  EXPECT_EQ(w.text(401), "A1") << "the deleted record is gone from the browse order";
+}
+
+TEST_P(Routes, FailingUniquenessCheckShowsTheStatementAndStoresNothing) {
+  exec({"DROP TABLE VXRLTL24"});
+  w.type(401, "R1");
+  desk.expectBox("", "Sql Failure");  // leaving the reference looks it up first
+  desk.expectBox("SELECT * FROM VXRLTL24 WHERE REFERENCE = ?", "SQL Error");
+  w.press(btn::Accept);
+  EXPECT_EQ(w.text(401), "R1") << "the typed record stays for another try";
+}
+
 TEST_P(Routes, LaunchingAgainBringsTheOpenWindowForward) {
   os::minimize(os::screenFrame(w.hwnd()));
   EXPECT_EQ(ltl::launch("CreateRouteFile", host), 0);
