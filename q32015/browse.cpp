@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "os/controls.h"
+#include "os/dialog.h"
 
 namespace q32 {
 namespace {
@@ -219,6 +220,11 @@ int VXRStandardDialogBase::fillMore(os::Hwnd grid) {
   offset_ += n;
   done_ = n < windowRows_;
   return n;
+}
+
+void OFetchDoToggleButtons(os::Hwnd dlg, bool storedRecord) {
+  for (int id : {os::btn::Delete, os::btn::Next, os::btn::Previous, os::btn::Comments})
+    if (os::Hwnd b = os::findControl(dlg, id)) os::enableWindow(b, storedRecord);
 }
 
 }  // namespace q32

@@ -117,4 +117,8 @@ class VXRStandardDialogBase : public VXRBase {
   int windowRows_;
 };
 
+// Enables the browse buttons of a record screen (Delete, Next, Previous, and Comments where there
+// is one) when a stored record is shown, and disables them otherwise.
+void OFetchDoToggleButtons(os::Hwnd dlg, bool storedRecord);
+
 }  // namespace q32

@@ -213,9 +213,7 @@ double MyWin::runLookup(int id) {
 // ---- showing records -----------------------------------------------------------------------------
 
 void MyWin::updateButtons() {
-  bool stored = data_->stored();
-  for (int id : {os::btn::Delete, os::btn::Next, os::btn::Previous, os::btn::Comments})
-    if (os::Hwnd b = item(id)) os::enableWindow(b, stored);
+  OFetchDoToggleButtons(HWindow(), data_->stored());
 }
 
 void MyWin::clearToNew() {
