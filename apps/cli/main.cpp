@@ -11,6 +11,7 @@
 #include "apps/common/host.h"
 #include "apps/common/module.h"
 #include "os/desktop.h"
+#include "siblings/vxrcmp32/users_api.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ const char kUsage[] =
     "                      the host's instance\n"
     "  init [--demo]       create or upgrade the tables; --demo also loads the demo data set\n"
     "                      (only into a database without a configuration row)\n"
+    "  users               the accounts the user module knows, with their levels (0 to 9)\n"
+    "  user-level NAME N   set an account's level; only a level-9 user may, and the last level-9\n"
+    "                      user cannot be lowered\n"
     "\n"
     "Options:\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
@@ -104,8 +108,17 @@ int main(int argc, char** argv) {
     }
   }
   if (args.command.empty()) return usage("no command given");
-  if (args.command != "menu" && args.command != "run" && args.command != "init")
+  if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
+      args.command != "user-level")
     return usage("unknown command " + args.command);
+  int level = -1;
+  if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
+  if (args.command == "user-level") {
+    if (args.rest.size() != 2) return usage("user-level takes an account name and a level");
+    const std::string& n = args.rest[1];
+    if (n.size() != 1 || n[0] < '0' || n[0] > '9') return usage("a level is one digit, 0 to 9");
+    level = n[0] - '0';
+  }
   if (args.command == "run" && args.rest.size() != 1) return usage("run takes one export name");
   if (args.command == "init" && !args.rest.empty()) return usage("init takes no arguments but --demo");
   if (args.command == "run" && !host::isExportName(args.rest[0]))
@@ -131,6 +144,26 @@ int main(int argc, char** argv) {
   }
   if (args.command == "init") {
     std::printf("The tables of %s are up to date.\n", choice.url.c_str());
+    return 0;
+  }
+
+  if (args.command == "users" || args.command == "user-level") {
+    // The user module works on the database registered last, the one opened above.
+    std::intptr_t users = h.moduleHandle("VXRCMP32.DLL");
+    if (!users) return fail("cannot load the user module: " + h.moduleProblems().back());
+    auto why = os::getProc<VXRUserErrorFn*>(users, "VXRUserError");
+    auto reason = [&] { return std::string(why ? why() : "no reason given"); };
+    if (args.command == "users") {
+      auto list = os::getProc<VXRListUsersFn*>(users, "VXRListUsers");
+      if (!list) return fail("the user module has no VXRListUsers");
+      auto print = [](const char* name, int lvl, void*) { std::printf("%s\t%d\n", name, lvl); };
+      if (list(print, nullptr) < 0) return fail("cannot list the users: " + reason());
+      return 0;
+    }
+    auto set = os::getProc<VXRSetUserLevelFn*>(users, "VXRSetUserLevel");
+    if (!set) return fail("the user module has no VXRSetUserLevel");
+    if (!set(args.rest[0].c_str(), level)) return fail("level not changed: " + reason());
+    std::printf("%s has level %d.\n", args.rest[0].c_str(), level);
     return 0;
   }
 

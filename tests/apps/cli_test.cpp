@@ -1,5 +1,7 @@
 // ltl-cli as a user runs it: a separate process on its own settings and data folders.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "tests/apps/run_program.h"
 #include "tests/apps/temp_dir.h"
@@ -100,6 +102,27 @@ TEST_F(Cli, InitMakesTablesAndLoadsTheDemoOnce) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("already has a configuration row"), std::string::npos) << r.err;
 }
+
+#ifdef LTL_SIBLING_DIR
+TEST_F(Cli, AdministratorSetsUserLevels) {
+  std::map<std::string, std::string> env = {{"LTL_MODULE_DIR", LTL_SIBLING_DIR}};
+  std::string me = getpwuid(geteuid())->pw_name;
+  // The first account on a database is its administrator, and may set levels at once.
+  auto r = cli({"user-level", "clerk", "5"}, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "clerk has level 5.\n");
+  r = cli({"users"}, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("clerk\t5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(me + "\t9\n"), std::string::npos) << r.out;
+
+  r = cli({"user-level", me, "3"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("level not changed: "), std::string::npos) << r.err;
+  EXPECT_NE(cli({"users"}, env).out.find(me + "\t9\n"), std::string::npos) << "the last administrator stays";
+  EXPECT_EQ(cli({"user-level", "clerk", "12"}, env).status, 2);
+}
+#endif
 
 TEST_F(Cli, HelpNamesTheNonInteractiveDesktop) {
   auto r = cli({"--help"});

@@ -130,6 +130,21 @@ TEST_F(DesktopHost, MenuEntriesOpenTheModulesScreens) {
   EXPECT_TRUE(os::mdiChildren(os::mdiClient(window->frame())).empty());
 }
 
+TEST_F(DesktopHost, WindowTimersRunOnTheHostsClock) {
+  start(LTL_TEST_MODULE_DIR);
+  int ticks = 0;
+  os::CreateParams p;
+  p.proc = [&](os::Hwnd, unsigned m, std::uintptr_t w, std::intptr_t) -> std::intptr_t {
+    if (m == os::msg::Timer && w == 7) ++ticks;
+    return 0;
+  };
+  os::Hwnd blinker = os::createWindow(p);
+  ASSERT_EQ(os::setTimer(blinker, 7, 40), 7u);
+  QTest::qWait(300);
+  EXPECT_GE(ticks, 3);
+  EXPECT_LE(ticks, 10);
+}
+
 #ifdef LTL_REAL_MODULE_DIR
 TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   start(LTL_REAL_MODULE_DIR);

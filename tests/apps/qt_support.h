@@ -2,6 +2,8 @@
 // the modal windows that appear.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -23,19 +25,28 @@ inline QApplication& qtApp() {
   return *app;
 }
 
-// Waits (in the event loop) for a modal widget of type W to be shown, then hands it to act, once.
-// Used before the call that opens it: the call runs its own event loop, in which this fires.
+// Waits (in the event loop) for a modal widget (or, with popup, a popup) of type W to be shown,
+// then hands it to act, once. Used before the call that opens it: the call runs its own event
+// loop, in which this fires. When nothing of that type shows within ten seconds, whatever modal
+// window is up is closed so that the call returns, and the test fails instead of hanging.
 template <class W>
 class WhenModal {
  public:
-  explicit WhenModal(std::function<void(W*)> act) : act_(std::move(act)) {
+  explicit WhenModal(std::function<void(W*)> act, bool popup = false) : act_(std::move(act)) {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-      if (!w || !w->isVisible() || done_) return;
-      done_ = true;
-      timer_.stop();
-      act_(w);
+    QObject::connect(&timer_, &QTimer::timeout, [this, popup] {
+      if (done_) return;
+      QWidget* top = popup ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+      W* w = qobject_cast<W*>(top);
+      if (w && w->isVisible()) {
+        done_ = true;
+        timer_.stop();
+        act_(w);
+      } else if (++ticks_ > 1000) {
+        timer_.stop();
+        ADD_FAILURE() << "the expected window did not show";
+        if (top) top->close();
+      }
     });
     timer_.start();
   }
@@ -45,6 +56,7 @@ class WhenModal {
   std::function<void(W*)> act_;
   QTimer timer_;
   bool done_ = false;
+  int ticks_ = 0;
 };
 
 }  // namespace apptest

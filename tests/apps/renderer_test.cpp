@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -517,6 +519,50 @@ TEST_F(Rendering, MessageBoxesAreQtBoxesTheTestAnswers) {
 
   apptest::WhenModal<QMessageBox> escape([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
   EXPECT_EQ(os::messageBox(0, "Continue?", "Question", os::Buttons::YesNoCancel), os::Answer::Cancel);
+}
+
+TEST_F(Rendering, InputBoxesPopupMenusAndProgressWindows) {
+  apptest::WhenModal<QDialog> typing([](QDialog* d) {
+    auto* edit = d->findChild<QLineEdit*>();
+    edit->clear();
+    QTest::keyClicks(edit, "BATCH-2026-07");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  os::InputBoxSpec in;
+  in.title = "Import";
+  in.prompt = "File name";
+  in.initial = "zip.csv";
+  in.maxLength = 8;
+  EXPECT_EQ(qtDesk.inputBox(in), std::optional<std::string>("BATCH-20")) << "cut to the box's length";
+
+  apptest::WhenModal<QDialog> cancel([](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
+  EXPECT_EQ(qtDesk.inputBox(in), std::nullopt);
+
+  // A popup menu: the person picks the second entry.
+  apptest::WhenModal<QMenu> picking(
+      [](QMenu* m) {
+        m->setActiveAction(m->actions().at(1));
+        QTest::keyClick(m, Qt::Key_Return);
+      },
+      true);
+  os::PopupMenuSpec menu;
+  menu.items = {"Copy Bill", "Rebill & Void", "Negative Bill"};
+  EXPECT_EQ(qtDesk.popupMenu(menu), 1);
+
+  // A progress window: Cancel raises the flag until the run clears it.
+  auto progress = qtDesk.openProgress("Posting", 0);
+  progress->setRange(0, 10);
+  progress->setPosition(5);
+  progress->setText("Posting 12345");
+  auto* bar = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QProgressBar*>() : nullptr;
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->value(), bar->maximum() / 2);
+  EXPECT_FALSE(progress->cancelRequested());
+  for (QPushButton* b : QApplication::activeModalWidget()->findChildren<QPushButton*>())
+    if (b->text() == "Cancel") b->click();
+  EXPECT_TRUE(progress->cancelRequested());
+  progress->clearCancel();
+  EXPECT_FALSE(progress->cancelRequested());
 }
 
 TEST_F(Rendering, ModalDialogsRunUntilTheDialogEnds) {
