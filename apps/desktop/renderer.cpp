@@ -121,6 +121,7 @@ struct Renderer::Impl : QObject {
   void syncTabs(Binding& b);
   void syncFrame(os::Hwnd f);
   void syncActive();
+  void fitFrames();
   void syncFocus();
   void checkModal();
 
@@ -320,6 +321,7 @@ void Renderer::Impl::sync() {
     dirty.clear();
     for (os::Hwnd h : pending) update(h);
   }
+  fitFrames();
   if (frameEvents) {
     frameEvents = false;
     syncActive();
@@ -935,6 +937,22 @@ void Renderer::Impl::syncFrame(os::Hwnd f) {
       if (sw->geometry() != g) sw->setGeometry(g);
       break;
     }
+  }
+}
+
+// A screen that shows more than it did (a row of fields made visible) gets the room it needs.
+void Renderer::Impl::fitFrames() {
+  for (auto& [f, sw] : frames) {
+    if (!sw || !sw->widget() || !sw->isVisible() || sw->isMinimized() || sw->isMaximized()) continue;
+    QSize need = sw->sizeHint();
+    QRect g = sw->geometry();
+    if (need.width() <= g.width() && need.height() <= g.height()) continue;
+    int width = std::max(need.width(), g.width()), height = std::max(need.height(), g.height());
+    sw->resize(width, height);
+    os::Hwnd frame = f;
+    afterSync.push_back([frame, g, width, height] {
+      if (os::isWindow(frame)) os::moveWindow(frame, g.x(), g.y(), width, height);
+    });
   }
 }
 

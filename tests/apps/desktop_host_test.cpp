@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include "apps/common/database.h"
@@ -184,6 +185,26 @@ TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   ASSERT_TRUE(s && s->execute({}, f)) << f.message;
   ASSERT_TRUE(s->next()) << "the route was stored";
   EXPECT_EQ(s->text(0), "Toledo and the Maumee valley");
+
+  // Find opens the lookup window as a modal Qt dialog over the demo routes; a double-click on
+  // one chooses it and the screen shows that record.
+  QString title;
+  apptest::WhenModal<QDialog> chooser([&](QDialog* d) {
+    title = d->windowTitle();
+    auto* rows = d->findChild<QTableWidget*>();
+    ASSERT_NE(rows, nullptr);
+    auto found = rows->findItems("CMH1", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QPoint at = rows->visualItemRect(found.front()).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+  });
+  QTest::mouseClick(field(381), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(chooser.done());
+  EXPECT_FALSE(title.isEmpty());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(field(401))->text(), "CMH1");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(field(332))->text(), "Columbus Metro");
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {

@@ -64,6 +64,9 @@ const os::DialogTemplate& screenTemplate() {
           .endTabs()
           .group("Lease")
           .edit(901, "Vendor", 10)
+          .row()
+          .edit(902, "Lease Amount", 10)
+          .hide()
           .endGroup()
           .standardButtons();
   return t;
@@ -450,6 +453,16 @@ TEST_F(Rendering, FramesFollowTheWindowSystemBothWays) {
   os::moveTo(frame, 40, 30);
   settle();
   EXPECT_EQ(sw->pos(), QPoint(40, 30));
+
+  // Fields the screen shows later get room: the frame grows, and the window system hears of it.
+  int fitted = sw->sizeHint().height();
+  os::moveWindow(frame, 40, 30, r.width, fitted);
+  settle();
+  ASSERT_EQ(sw->height(), fitted);
+  os::showWindow(control(902), true);
+  settle();
+  EXPECT_GT(sw->height(), fitted);
+  EXPECT_EQ(os::windowRect(frame).height, sw->height());
   sw->move(90, 60);  // the person drags it
   settle();
   EXPECT_EQ(os::windowRect(frame).x, 90);
