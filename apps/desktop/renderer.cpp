@@ -1233,8 +1233,8 @@ QWidget* Renderer::widget(os::Hwnd control) const {
 }
 
 QWidget* Renderer::view(os::Hwnd window) const {
-  if (auto it = d->views.find(window); it != d->views.end()) return it->second.widget.data();
   if (auto it = d->topLevels.find(window); it != d->topLevels.end()) return it->second.data();
+  if (auto it = d->views.find(window); it != d->views.end()) return it->second.widget.data();
   return nullptr;
 }
 

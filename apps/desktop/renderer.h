@@ -53,7 +53,8 @@ class Renderer {
   QMdiSubWindow* subWindow(os::Hwnd frame) const;
   // The input widget of a control (the QLineEdit of an edit, the QTableWidget of a grid ...).
   QWidget* widget(os::Hwnd control) const;
-  // The widget a dialog, tab window or top-level window is shown as.
+  // The widget a window is shown as: the window of a top-level or modal dialog, else the widget
+  // of a dialog or container inside its frame.
   QWidget* view(os::Hwnd window) const;
   // The window a widget shows, or 0.
   os::Hwnd hwndOf(const QWidget* w) const;

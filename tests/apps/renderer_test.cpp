@@ -496,6 +496,59 @@ TEST_F(Rendering, FramesFollowTheWindowSystemBothWays) {
   EXPECT_TRUE(os::isWindow(firstFrame));
 }
 
+TEST_F(Rendering, TabbedScreensShowTheirPageWindowsAsTabs) {
+  // The earlier bill screens: a tab window as the frame's client, one dialog per page.
+  static const os::DialogTemplate main = os::DialogTemplate("Main").row().edit(101, "Pro Number", 10);
+  static const os::DialogTemplate misc = os::DialogTemplate("Misc").row().edit(201, "Trailer", 10);
+  os::CreateParams p;
+  p.kind = os::Kind::Frame;
+  p.className = "PVvxrltl81Dlg";
+  p.parent = os::mdiClient(host);
+  p.text = "Freight Bills";
+  frame = os::createWindow(p);
+  os::Hwnd tab = os::createTabWindow(frame);
+  os::setFrameClient(frame, tab);
+  os::Hwnd page1 = os::createDialog(main, tab);
+  os::Hwnd page2 = os::createDialog(misc, tab);
+  os::tabAddPage(tab, "&1  Main", page1);
+  settle();
+  os::tabAddPage(tab, "&2  Misc", page2);  // a page added after the window is shown
+  settle();
+
+  auto* tabs = qobject_cast<QTabWidget*>(renderer->subWindow(frame)->widget());
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), "&2  Misc");
+  QWidget* trailer = renderer->widget(os::findControl(page2, 201));
+  ASSERT_NE(trailer, nullptr);
+  EXPECT_FALSE(trailer->isVisible());
+
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+  settle();
+  EXPECT_EQ(os::tabCurrent(tab), 1);
+  EXPECT_TRUE(trailer->isVisible());
+  QTest::keyClicks(trailer, "TR-9");
+  settle();
+  EXPECT_EQ(os::itemText(page2, 201), "TR-9");
+}
+
+TEST_F(Rendering, TopLevelDialogsAreWindowsOfTheirOwn) {
+  static const os::DialogTemplate t = os::DialogTemplate("Audit Progress").row().label(11, "Working");
+  os::Hwnd top = os::createDialog(t, 0);
+  settle();
+  QWidget* w = renderer->view(top);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isWindow());
+  EXPECT_EQ(w->windowTitle(), "Audit Progress");
+  EXPECT_TRUE(w->isVisible());
+  os::setItemText(top, 11, "Done");
+  settle();
+  EXPECT_EQ(qobject_cast<QLabel*>(renderer->widget(os::dlgItem(top, 11)))->text(), "Done");
+  os::destroyWindow(top);
+  settle();
+  EXPECT_EQ(renderer->view(top), nullptr);
+}
+
 TEST_F(Rendering, TheCloseBoxAsksTheScreen) {
   open();
   QMdiSubWindow* sw = renderer->subWindow(frame);
