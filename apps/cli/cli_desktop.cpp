@@ -59,8 +59,8 @@ os::Answer CliDesktop::messageBox(const os::MessageBoxSpec& box) {
   int d = std::clamp(box.defaultButton, 0, static_cast<int>(offered.size()) - 1);
   os::Answer a = offered[d];
   if (answer && os::offers(box.buttons, *answer)) a = *answer;
-  std::fprintf(stderr, "ltl-cli: message box [%s] %s -> %s\n", box.caption.c_str(), indented(box.text).c_str(),
-               os::answerName(a));
+  std::fprintf(stderr, "ltl-cli: message box [%s] %s -> %s\n", box.caption.c_str(),
+               indented(box.text).c_str(), os::answerName(a));
   return a;
 }
 
@@ -73,8 +73,8 @@ std::optional<std::string> CliDesktop::inputBox(const os::InputBoxSpec& box) {
   std::string text = inputs.front();
   inputs.pop_front();
   if (box.maxLength > 0 && static_cast<int>(text.size()) > box.maxLength) text.resize(box.maxLength);
-  std::fprintf(stderr, "ltl-cli: input box [%s] %s -> \"%s\"\n", box.title.c_str(), indented(box.prompt).c_str(),
-               text.c_str());
+  std::fprintf(stderr, "ltl-cli: input box [%s] %s -> \"%s\"\n", box.title.c_str(),
+               indented(box.prompt).c_str(), text.c_str());
   return text;
 }
 

@@ -133,8 +133,8 @@ int main(int argc, char** argv) {
   host::LtlModule module;
   host::Host h;
 
-  host::DatabaseChoice choice = args.database ? host::DatabaseChoice{*args.database, false}
-                                              : host::configuredDatabase();
+  host::DatabaseChoice choice =
+      args.database ? host::DatabaseChoice{*args.database, false} : host::configuredDatabase();
   auto opened = host::openHostDatabase(choice.url, h.instance());
   if (!opened) return fail(opened.error);
   if ((opened.created && choice.isDefaultFile) || args.demo) {

@@ -29,7 +29,8 @@ struct Column {
 // A prepared INSERT of the given columns and RECNO.
 class Inserter {
  public:
-  Inserter(q32::Database& db, const std::string& table, const std::vector<Column>& columns, std::string& error)
+  Inserter(q32::Database& db, const std::string& table, const std::vector<Column>& columns,
+           std::string& error)
       : db_(db) {
     std::string sql = "INSERT INTO " + table + " (";
     std::string marks;
@@ -130,7 +131,8 @@ std::set<int> prefixes(const std::string& text) {
   return out;
 }
 
-bool loadZipService(q32::Database& db, const fs::path& rulesFile, const fs::path& zipFile, DemoResult& result) {
+bool loadZipService(q32::Database& db, const fs::path& rulesFile, const fs::path& zipFile,
+                    DemoResult& result) {
   auto rules = readCsv(rulesFile, result.error);
   if (!rules) return false;
   auto zips = readCsv(zipFile, result.error);
@@ -144,13 +146,14 @@ bool loadZipService(q32::Database& db, const fs::path& rulesFile, const fs::path
     }
     return static_cast<int>(it - f.header.begin());
   };
-  const char* ruleCols[] = {"STATE", "PREFIXES", "CARRIER", "DELTERM", "INTCODE", "SERVTIME",
-                            "VENDOR", "ROUTE", "SERVDAYS", "WEEKDAYS", "DIRECT"};
+  const char* ruleCols[] = {"STATE",  "PREFIXES", "CARRIER",  "DELTERM",  "INTCODE", "SERVTIME",
+                            "VENDOR", "ROUTE",    "SERVDAYS", "WEEKDAYS", "DIRECT"};
   std::map<std::string, int> r;
   for (const char* c : ruleCols)
     if ((r[c] = at(*rules, c, rulesFile)) < 0) return false;
-  int zZip = at(*zips, "zip", zipFile), zState = at(*zips, "state", zipFile), zCity = at(*zips, "city", zipFile),
-      zLon = at(*zips, "longitude", zipFile), zLat = at(*zips, "latitude", zipFile);
+  int zZip = at(*zips, "zip", zipFile), zState = at(*zips, "state", zipFile),
+      zCity = at(*zips, "city", zipFile), zLon = at(*zips, "longitude", zipFile),
+      zLat = at(*zips, "latitude", zipFile);
   if (zZip < 0 || zState < 0 || zCity < 0 || zLon < 0 || zLat < 0) return false;
 
   // Vendor names are copied into the service rows, as the zip service screen does.
@@ -204,8 +207,9 @@ bool loadZipService(q32::Database& db, const fs::path& rulesFile, const fs::path
     Inserter ins(db, table, cols, result.error);
     if (!ins) return false;
     q32::Failure f;
-    long long first = rows.empty() ? 0 : q32::nextNumber(db, table, static_cast<long long>(rows.size()),
-                                                         static_cast<long long>(rows.size()), f);
+    long long first = rows.empty() ? 0
+                                   : q32::nextNumber(db, table, static_cast<long long>(rows.size()),
+                                                     static_cast<long long>(rows.size()), f);
     if (first < 0) {
       result.error = "no record numbers for " + table + ": " + f.message;
       return false;
@@ -221,12 +225,13 @@ bool loadZipService(q32::Database& db, const fs::path& rulesFile, const fs::path
     return true;
   };
   std::vector<Column> serviceCols;
-  for (const char* c : {"CARRIER", "CITY", "STATE", "ZIPCODE", "DELTERM", "SERVTIME", "INTCODE", "VENDOR",
-                        "VENDNAME", "ROUTE", "SERVDAYS", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY",
-                        "DIRECT", "NUMCHANGE"})
+  for (const char* c :
+       {"CARRIER", "CITY", "STATE", "ZIPCODE", "DELTERM", "SERVTIME", "INTCODE", "VENDOR", "VENDNAME",
+        "ROUTE", "SERVDAYS", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "DIRECT", "NUMCHANGE"})
     serviceCols.push_back({c, false});
   std::vector<Column> generalCols;
-  for (const char* c : {"ZIPCODE", "CITY", "STATE", "LONGITUDE", "LATITUDE"}) generalCols.push_back({c, false});
+  for (const char* c : {"ZIPCODE", "CITY", "STATE", "LONGITUDE", "LATITUDE"})
+    generalCols.push_back({c, false});
   return load("VXRLTL98", serviceCols, service) && load("VXRZIP", generalCols, general);
 }
 
@@ -243,7 +248,8 @@ DemoResult loadDemoData(q32::Database& db, const fs::path& dataDir) {
       return result;
     }
     if (std::atoll(std::string(s->text(0)).c_str()) > 0) {
-      result.error = "the database already has a configuration row; demo data goes only into an empty database";
+      result.error =
+          "the database already has a configuration row; demo data goes only into an empty database";
       return result;
     }
   }
@@ -265,7 +271,8 @@ DemoResult loadDemoData(q32::Database& db, const fs::path& dataDir) {
   }
   for (auto& file : files)
     if (!loadTable(db, file, result)) return result;
-  if (!loadZipService(db, demo / "zip-service.csv", dataDir / "zipcodes" / "zipcodes.csv", result)) return result;
+  if (!loadZipService(db, demo / "zip-service.csv", dataDir / "zipcodes" / "zipcodes.csv", result))
+    return result;
   if (!tx.commit()) {
     result.error = "cannot commit the demo data: " + tx.failure().message;
     return result;

@@ -144,7 +144,8 @@ void MainWindow::tellClientSize() {
   os::Hwnd client = os::mdiClient(frame_);
   QSize s = area_->viewport()->size();
   os::Rect r = os::windowRect(client);
-  if (client && (r.width != s.width() || r.height != s.height())) os::moveWindow(client, 0, 0, s.width(), s.height());
+  if (client && (r.width != s.width() || r.height != s.height()))
+    os::moveWindow(client, 0, 0, s.width(), s.height());
 }
 
 }  // namespace desk

@@ -120,8 +120,8 @@ os::Answer QtDesktop::messageBox(const os::MessageBoxSpec& spec) {
                  os::answerName(a));
     return a;
   }
-  QMessageBox box(messageIcon(spec.icon), QString::fromStdString(spec.caption), QString::fromStdString(spec.text),
-                  QMessageBox::NoButton, parentWidget());
+  QMessageBox box(messageIcon(spec.icon), QString::fromStdString(spec.caption),
+                  QString::fromStdString(spec.text), QMessageBox::NoButton, parentWidget());
   auto answers = os::answersOf(spec.buttons);
   for (os::Answer a : answers) box.addButton(standardButton(a));
   int d = std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1);

@@ -143,7 +143,9 @@ struct Renderer::Impl : QObject {
 
 class FrameWindow : public QMdiSubWindow {
  public:
-  FrameWindow(Renderer::Impl* d, os::Hwnd frame) : d_(d), frame_(frame) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  FrameWindow(Renderer::Impl* d, os::Hwnd frame) : d_(d), frame_(frame) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+  }
   bool allowClose = false;
   os::Hwnd frame() const { return frame_; }
 
@@ -223,9 +225,11 @@ class GridTable : public QTableWidget {
 // commit it and go to the window system, which decides where the current cell goes.
 class GridDelegate : public QStyledItemDelegate {
  public:
-  GridDelegate(Renderer::Impl* d, os::Hwnd grid, QObject* parent) : QStyledItemDelegate(parent), d_(d), grid_(grid) {}
+  GridDelegate(Renderer::Impl* d, os::Hwnd grid, QObject* parent)
+      : QStyledItemDelegate(parent), d_(d), grid_(grid) {}
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
       auto cols = os::gridColumns(grid_);
@@ -267,7 +271,8 @@ class GridDelegate : public QStyledItemDelegate {
     emit commitData(w);
     emit closeEditor(w, QAbstractItemDelegate::NoHint);
     os::Hwnd g = grid_;
-    d_->act(g, [g, key] { return os::user::gridKey(g, key); }, false);
+    d_->act(
+        g, [g, key] { return os::user::gridKey(g, key); }, false);
     return true;
   }
 
@@ -378,7 +383,8 @@ void Renderer::Impl::removeDead() {
     it = frames.erase(it);
   }
   for (auto it = topLevels.begin(); it != topLevels.end();) {
-    bool modal = std::any_of(modalLoops.begin(), modalLoops.end(), [&](auto& m) { return m.first == it->first; });
+    bool modal =
+        std::any_of(modalLoops.begin(), modalLoops.end(), [&](auto& m) { return m.first == it->first; });
     if (modal || (os::isWindow(it->first) && it->second)) {
       ++it;
       continue;
@@ -535,7 +541,8 @@ QWidget* Renderer::Impl::buildContainer(os::Hwnd h, os::Hwnd root) {
     QWidget* cw = render(c, root);
     cw->setParent(w);
     os::Rect cr = os::windowRect(c);
-    cw->setGeometry(cr.x, cr.y, std::max(cr.width, cw->sizeHint().width()), std::max(cr.height, cw->sizeHint().height()));
+    cw->setGeometry(cr.x, cr.y, std::max(cr.width, cw->sizeHint().width()),
+                    std::max(cr.height, cw->sizeHint().height()));
   }
   views[h] = View{w, root, false, nullptr};
   back[w] = h;
@@ -642,7 +649,8 @@ void Renderer::Impl::addExtras() {
       } else {
         w->setParent(v.widget);
         os::Rect r = os::windowRect(c);
-        w->setGeometry(r.x, r.y, std::max(r.width, w->sizeHint().width()), std::max(r.height, w->sizeHint().height()));
+        w->setGeometry(r.x, r.y, std::max(r.width, w->sizeHint().width()),
+                       std::max(r.height, w->sizeHint().height()));
         w->show();
       }
     }
@@ -891,7 +899,8 @@ void Renderer::Impl::syncGrid(Binding& b) {
   }
   os::GridCell cur = os::gridCurrent(h);
   bool editing = static_cast<GridTable*>(t)->editing();
-  if (!editing && (t->currentRow() != cur.row || t->currentColumn() != cur.column)) t->setCurrentCell(cur.row, cur.column);
+  if (!editing && (t->currentRow() != cur.row || t->currentColumn() != cur.column))
+    t->setCurrentCell(cur.row, cur.column);
 }
 
 void Renderer::Impl::syncTabs(Binding& b) {
@@ -968,8 +977,8 @@ void Renderer::Impl::syncFocus() {
   auto it = controls.find(h);
   if (it == controls.end() || !it->second.widget) return;
   QWidget* w = it->second.widget;
-  if (auto f = frames.find(it->second.root); f != frames.end() && f->second && f->second->isVisible() &&
-                                             area->activeSubWindow() != f->second)
+  if (auto f = frames.find(it->second.root);
+      f != frames.end() && f->second && f->second->isVisible() && area->activeSubWindow() != f->second)
     area->setActiveSubWindow(f->second);
   if (!w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
 }
@@ -990,7 +999,8 @@ void Renderer::Impl::connectInput(Binding& b) {
         QObject::connect(p, &QPlainTextEdit::textChanged, this, [this, h, p] {
           if (syncing) return;
           std::string typed = p->toPlainText().toStdString();
-          act(h, [h, typed] { return os::user::type(h, typed); }, false);
+          act(
+              h, [h, typed] { return os::user::type(h, typed); }, false);
         });
       }
       break;
@@ -1008,11 +1018,13 @@ void Renderer::Impl::connectInput(Binding& b) {
       auto* l = static_cast<QListWidget*>(w);
       QObject::connect(l, &QListWidget::currentRowChanged, this, [this, h](int row) {
         if (syncing || row < 0) return;
-        act(h, [h, row] { return os::user::choose(h, row); }, false);
+        act(
+            h, [h, row] { return os::user::choose(h, row); }, false);
       });
       QObject::connect(l, &QListWidget::itemDoubleClicked, this, [this, h, l](QListWidgetItem* item) {
         int row = l->row(item);
-        act(h, [h, row] { return os::user::doubleClick(h, row); }, false);
+        act(
+            h, [h, row] { return os::user::doubleClick(h, row); }, false);
       });
       break;
     }
@@ -1020,26 +1032,31 @@ void Renderer::Impl::connectInput(Binding& b) {
       auto* t = static_cast<QTableWidget*>(w);
       QObject::connect(t, &QTableWidget::currentCellChanged, this, [this, h](int r, int c, int, int) {
         if (syncing || r < 0 || c < 0) return;
-        act(h, [h, r, c] { return os::user::gridClick(h, r, c); }, false);
+        act(
+            h, [h, r, c] { return os::user::gridClick(h, r, c); }, false);
       });
       QObject::connect(t, &QTableWidget::cellDoubleClicked, this, [this, h](int r, int c) {
-        act(h, [h, r, c] { return os::user::gridDoubleClick(h, r, c); }, false);
+        act(
+            h, [h, r, c] { return os::user::gridDoubleClick(h, r, c); }, false);
       });
       QObject::connect(t, &QTableWidget::itemChanged, this, [this, h](QTableWidgetItem* item) {
         if (syncing) return;
         int r = item->row(), c = item->column();
         std::string text = item->text().toStdString();
-        act(h, [h, r, c, text] { return os::user::gridEdit(h, r, c, text); }, false);
+        act(
+            h, [h, r, c, text] { return os::user::gridEdit(h, r, c, text); }, false);
       });
       QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, h](int c) {
-        act(h, [h, c] { return os::user::headerClick(h, c); }, false);
+        act(
+            h, [h, c] { return os::user::headerClick(h, c); }, false);
       });
       break;
     }
     case os::Kind::Tab:
       QObject::connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, this, [this, h](int i) {
         if (syncing || i < 0) return;
-        act(h, [h, i] { return os::user::selectTab(h, i); }, false);
+        act(
+            h, [h, i] { return os::user::selectTab(h, i); }, false);
       });
       break;
     default:
@@ -1084,8 +1101,9 @@ os::Key Renderer::Impl::keyOf(const Binding& b, QKeyEvent* k) const {
     case Qt::Key_Insert:
       return grid ? os::Key::Insert : os::Key::None;
     case Qt::Key_Space:
-      return b.kind == os::Kind::Button || b.kind == os::Kind::Check || b.kind == os::Kind::Radio ? os::Key::Space
-                                                                                                 : os::Key::None;
+      return b.kind == os::Kind::Button || b.kind == os::Kind::Check || b.kind == os::Kind::Radio
+                 ? os::Key::Space
+                 : os::Key::None;
     default:
       break;
   }
@@ -1173,7 +1191,8 @@ os::Hwnd Renderer::mainFrame() const {
 
 void Renderer::windowEvent(os::Hwnd h, os::WindowEvent e) {
   if (e == os::WindowEvent::Created || e == os::WindowEvent::Destroyed) d->structure = true;
-  if (e == os::WindowEvent::ZOrder || e == os::WindowEvent::Focus || e == os::WindowEvent::State) d->frameEvents = true;
+  if (e == os::WindowEvent::ZOrder || e == os::WindowEvent::Focus || e == os::WindowEvent::State)
+    d->frameEvents = true;
   d->dirty.insert(h);
   d->schedule();
 }
@@ -1208,9 +1227,9 @@ int Renderer::runModal(os::Hwnd dlg, QWidget* parent) {
   poll.start(50);
   if (os::isWindow(dlg) && !os::dialogEnded(dlg)) loop.exec();
   poll.stop();
-  d->modalLoops.erase(std::remove_if(d->modalLoops.begin(), d->modalLoops.end(),
-                                     [&](auto& m) { return m.second == &loop; }),
-                      d->modalLoops.end());
+  d->modalLoops.erase(
+      std::remove_if(d->modalLoops.begin(), d->modalLoops.end(), [&](auto& m) { return m.second == &loop; }),
+      d->modalLoops.end());
   d->dropRoot(dlg);
   d->topLevels.erase(dlg);
   d->back.erase(&shell);

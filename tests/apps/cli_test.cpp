@@ -72,7 +72,10 @@ TEST_F(Cli, FailuresExitNonZeroWithAMessage) {
     std::string message;
   } const cases[] = {
       {{"run", "NoSuchExport"}, {}, 1, "has no export NoSuchExport"},
-      {{"menu"}, {{"LTL_MODULE_DIR", (home / "empty").string()}}, 1, "cannot load the LTL module libVXRLTL.so"},
+      {{"menu"},
+       {{"LTL_MODULE_DIR", (home / "empty").string()}},
+       1,
+       "cannot load the LTL module libVXRLTL.so"},
       {{"--database", "postgresql://127.0.0.1:1/nothing", "menu"}, {}, 1, "cannot open the database"},
       {{"--database", "sqlite:/proc/ltl/x.sqlite", "init"}, {}, 1, "cannot create the folder"},
       {{}, {}, 2, "no command given"},

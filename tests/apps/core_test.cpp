@@ -22,10 +22,10 @@ TEST(Catalogue, ReadInPairs) {
     std::vector<MenuEntry> entries;
   } const cases[] = {
       {"", {}},
-      {"Freight Bills,_CreateNewerFreightBills",
-       {{"Freight Bills", "_CreateNewerFreightBills"}}},
+      {"Freight Bills,_CreateNewerFreightBills", {{"Freight Bills", "_CreateNewerFreightBills"}}},
       {"PO # Search,POSearch,Generate 210's,Create_Generat210s,Tractor/Trailer Yard Check,CreateYardCheck",
-       {{"PO # Search", "POSearch"}, {"Generate 210's", "Create_Generat210s"},
+       {{"PO # Search", "POSearch"},
+        {"Generate 210's", "Create_Generat210s"},
         {"Tractor/Trailer Yard Check", "CreateYardCheck"}}},
       {"Configure,CreateConfigure,Dangling", {{"Configure", "CreateConfigure"}}},  // label without export
   };
@@ -95,8 +95,8 @@ TEST(OpenHostDatabase, FailuresSayWhichDatabase) {
   TempDir dir;
   dir.write("file", "not a folder");
   char instance = 0;
-  for (std::string url : {"sqlite:" + (dir / "file/ltl.sqlite").string(), std::string("postgresql://127.0.0.1:1/none"),
-                          std::string("mysql://x")}) {
+  for (std::string url : {"sqlite:" + (dir / "file/ltl.sqlite").string(),
+                          std::string("postgresql://127.0.0.1:1/none"), std::string("mysql://x")}) {
     auto opened = host::openHostDatabase(url, &instance);
     EXPECT_FALSE(opened) << url;
     EXPECT_FALSE(opened.error.empty()) << url;

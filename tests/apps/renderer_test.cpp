@@ -8,10 +8,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QProgressBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -221,8 +221,8 @@ TEST_F(Rendering, TypingReachesTheControlAsTheUsersChange) {
     QString typed;
     std::string stored;
   } const cases[] = {
-      {401, "CLEVELAND", "CLE"},       // cut to the limit
-      {410, "12ab3", "123"},           // digits only
+      {401, "CLEVELAND", "CLE"},  // cut to the limit
+      {410, "12ab3", "123"},      // digits only
       {315, "Acme & Co", "Acme & Co"},
   };
   for (auto& c : cases) {
@@ -317,23 +317,37 @@ TEST_F(Rendering, ProgramChangesReachTheWidgetsWithoutMarkingTheScreen) {
     std::function<void()> change;
     std::function<bool()> shown;
   } const cases[] = {
-      {"text", [&] { os::setItemText(dlg, 401, "PIT"); }, [&] { return widget<QLineEdit>(401)->text() == "PIT"; }},
+      {"text", [&] { os::setItemText(dlg, 401, "PIT"); },
+       [&] { return widget<QLineEdit>(401)->text() == "PIT"; }},
       {"label", [&] { os::setControlLabel(control(401), "Terminal"); },
        [&] { return labelOf(401)->text() == "Terminal"; }},
       {"disabled", [&] { os::enableWindow(control(315), false); }, [&] { return !widget(315)->isEnabled(); }},
       {"hidden", [&] { os::showWindow(control(315), false); }, [&] { return !widget(315)->isVisible(); }},
       {"read-only", [&] { os::setReadOnly(control(401), true); },
        [&] { return widget<QLineEdit>(401)->isReadOnly(); }},
-      {"checked", [&] { os::checkItem(dlg, 159, true); }, [&] { return widget<QCheckBox>(159)->isChecked(); }},
+      {"checked", [&] { os::checkItem(dlg, 159, true); },
+       [&] { return widget<QCheckBox>(159)->isChecked(); }},
       {"radio", [&] { os::checkItem(dlg, 502, true); },
        [&] { return widget<QRadioButton>(502)->isChecked() && !widget<QRadioButton>(501)->isChecked(); }},
-      {"choice", [&] { os::listSelect(control(601), 1); }, [&] { return widget<QComboBox>(601)->currentIndex() == 1; }},
-      {"items", [&] { os::listSetItems(control(601), {"Daily", "Weekly"}); },
-       [&] { return widget<QComboBox>(601)->count() == 2 && widget<QComboBox>(601)->itemText(0) == "Daily"; }},
+      {"choice", [&] { os::listSelect(control(601), 1); },
+       [&] { return widget<QComboBox>(601)->currentIndex() == 1; }},
+      {"items",
+       [&] {
+         os::listSetItems(control(601), {"Daily", "Weekly"});
+       },
+       [&] {
+         return widget<QComboBox>(601)->count() == 2 && widget<QComboBox>(601)->itemText(0) == "Daily";
+       }},
       {"caption", [&] { os::setWindowText(control(379), "&Save"); },
        [&] { return widget<QPushButton>(379)->text() == "&Save"; }},
-      {"grid row", [&] { os::gridInsertRow(control(701), 0, {"50", "120", "33.10"}); },
-       [&] { return widget<QTableWidget>(701)->rowCount() == 2 && widget<QTableWidget>(701)->item(0, 2)->text() == "33.10"; }},
+      {"grid row",
+       [&] {
+         os::gridInsertRow(control(701), 0, {"50", "120", "33.10"});
+       },
+       [&] {
+         return widget<QTableWidget>(701)->rowCount() == 2 &&
+                widget<QTableWidget>(701)->item(0, 2)->text() == "33.10";
+       }},
       {"frame caption", [&] { os::setWindowText(frame, "Terminals"); },
        [&] { return renderer->subWindow(frame)->windowTitle() == "Terminals"; }},
   };
@@ -404,8 +418,9 @@ TEST_F(Rendering, GridEditsKeysAndHeadingsAreTheScreens) {
 
   // A heading click sorts through the screen; the entry row stays last.
   QHeaderView* header = t->horizontalHeader();
-  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                    QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+  QTest::mouseClick(
+      header->viewport(), Qt::LeftButton, {},
+      QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
   settle();
   EXPECT_EQ(os::gridCell(g, 0, 0), "50");
   EXPECT_EQ(t->item(0, 0)->text(), "50");
@@ -575,8 +590,8 @@ TEST_F(Rendering, MessageBoxesAreQtBoxesTheTestAnswers) {
     defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
     box->button(QMessageBox::No)->click();
   });
-  os::Answer a = os::messageBox(0, "Information has changed, Save Changes? ", "Changes", os::Buttons::YesNoCancel,
-                                os::Icon::Question, 1);
+  os::Answer a = os::messageBox(0, "Information has changed, Save Changes? ", "Changes",
+                                os::Buttons::YesNoCancel, os::Icon::Question, 1);
   EXPECT_TRUE(person.done());
   EXPECT_EQ(a, os::Answer::No);
   EXPECT_EQ(text, "Information has changed, Save Changes? ");
@@ -601,7 +616,8 @@ TEST_F(Rendering, InputBoxesPopupMenusAndProgressWindows) {
   in.maxLength = 8;
   EXPECT_EQ(qtDesk.inputBox(in), std::optional<std::string>("BATCH-20")) << "cut to the box's length";
 
-  apptest::WhenModal<QDialog> cancel([](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
+  apptest::WhenModal<QDialog> cancel(
+      [](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
   EXPECT_EQ(qtDesk.inputBox(in), std::nullopt);
 
   // A popup menu: the person picks the second entry.
@@ -620,7 +636,9 @@ TEST_F(Rendering, InputBoxesPopupMenusAndProgressWindows) {
   progress->setRange(0, 10);
   progress->setPosition(5);
   progress->setText("Posting 12345");
-  auto* bar = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QProgressBar*>() : nullptr;
+  auto* bar = QApplication::activeModalWidget()
+                  ? QApplication::activeModalWidget()->findChild<QProgressBar*>()
+                  : nullptr;
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->value(), bar->maximum() / 2);
   EXPECT_FALSE(progress->cancelRequested());
@@ -652,7 +670,8 @@ TEST_F(Rendering, ModalDialogsRunUntilTheDialogEnds) {
   EXPECT_TRUE(person.done());
   EXPECT_EQ(typed, "07/04/2026");
 
-  apptest::WhenModal<QDialog> escape([](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
+  apptest::WhenModal<QDialog> escape(
+      [](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
   EXPECT_EQ(os::runDialog(t, 0, proc), os::IdCancel);
   EXPECT_TRUE(escape.done());
 }

@@ -80,7 +80,8 @@ int CreateSetupScreen(os::Hwnd w) {
 
 // Answers with the button pressed; the default is the second button, No.
 int AskQuestion(os::Hwnd w) {
-  return static_cast<int>(os::messageBox(w, "Continue?", "Question", os::Buttons::YesNo, os::Icon::Question, 1));
+  return static_cast<int>(
+      os::messageBox(w, "Continue?", "Question", os::Buttons::YesNo, os::Icon::Question, 1));
 }
 
 // The interactive flag and the host's setting "RetrieveTranConnOne", so a test sees both.
