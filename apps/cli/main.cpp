@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
   if ((opened.created && choice.isDefaultFile) || args.demo) {
     auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
     if (!demo.ok) return fail("demo data not loaded: " + demo.error);
-    std::fprintf(stderr, "ltl-cli: loaded the demo data into %s\n", choice.url.c_str());
+    std::fprintf(stderr, "ltl-cli: loaded the demo data into %s\n", q32::redactedUrl(choice.url).c_str());
   }
   if (args.command == "init") {
-    std::printf("The tables of %s are up to date.\n", choice.url.c_str());
+    std::printf("The tables of %s are up to date.\n", q32::redactedUrl(choice.url).c_str());
     return 0;
   }
 

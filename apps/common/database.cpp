@@ -64,13 +64,13 @@ OpenedDatabase openHostDatabase(std::string_view url, q32::InstanceHandle instan
   q32::Failure failure;
   auto db = q32::Database::open(url, &failure);
   if (!db) {
-    out.error = "cannot open the database " + std::string(url) + ": " +
+    out.error = "cannot open the database " + q32::redactedUrl(url) + ": " +
                 (failure.message.empty() ? failure.code : failure.message);
     return out;
   }
   auto schema = q32::installSchema(*db);
   if (!schema.ok) {
-    out.error = "cannot create the tables of " + std::string(url) + ": " + schema.message();
+    out.error = "cannot create the tables of " + q32::redactedUrl(url) + ": " + schema.message();
     db.reset();
     if (!existed) {
       std::error_code ec;

@@ -36,7 +36,8 @@ struct OpenedDatabase {
 
 // Opens the URL (creating the folder of a new SQLite file), creates or upgrades the schema and
 // registers the database under the instance, so that every connection the module makes with that
-// instance reaches it. A new SQLite file that cannot be given its schema is removed again.
+// instance reaches it. A new SQLite file that cannot be given its schema is removed again. The
+// error names the URL without its password.
 OpenedDatabase openHostDatabase(std::string_view url, q32::InstanceHandle instance);
 
 // The file of an "sqlite:PATH" URL; empty for other URLs.

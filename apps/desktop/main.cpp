@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
   if (opened.created && choice.isDefaultFile) {
     auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
     if (demo.ok)
-      std::fprintf(stderr, "ltl-desktop: new database %s with the demo data\n", choice.url.c_str());
+      std::fprintf(stderr, "ltl-desktop: new database %s with the demo data\n",
+                   q32::redactedUrl(choice.url).c_str());
     else
       report("the demo data could not be loaded: " + demo.error);
   }

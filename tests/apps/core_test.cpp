@@ -102,6 +102,10 @@ TEST(OpenHostDatabase, FailuresSayWhichDatabase) {
     EXPECT_FALSE(opened.error.empty()) << url;
     EXPECT_EQ(q32::databaseFor(&instance), nullptr);
   }
+  // The reason never shows the password.
+  auto opened = host::openHostDatabase("postgresql://clerk:s3cret@127.0.0.1:1/none", &instance);
+  EXPECT_EQ(opened.error.find("s3cret"), std::string::npos) << opened.error;
+  EXPECT_NE(opened.error.find("clerk:***@127.0.0.1"), std::string::npos) << opened.error;
 }
 
 class HostMessages : public ::testing::Test {
