@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -873,10 +874,15 @@ void Renderer::Impl::syncGrid(Binding& b) {
     QStringList headings;
     for (auto& c : cols) headings << qs(c.heading);
     t->setHorizontalHeaderLabels(headings);
+    int shown = 0;
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
       t->setColumnHidden(i, cols[i].hidden);
       if (cols[i].width > 0) t->setColumnWidth(i, cols[i].width);
+      if (!cols[i].hidden) shown += cols[i].width > 0 ? cols[i].width : t->columnWidth(i);
     }
+    // Room for every column the screen shows, up to a sensible width; beyond it, a scroll bar.
+    int frame = 2 * t->frameWidth() + t->verticalScrollBar()->sizeHint().width();
+    t->setMinimumWidth(std::min(shown + frame, 1000));
     b.columns = cols;
   }
   int rows = os::gridRowCount(h);

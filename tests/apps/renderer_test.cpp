@@ -210,6 +210,7 @@ TEST_F(Rendering, TemplateBecomesWidgetsWithItsFlags) {
   ASSERT_EQ(grid->rowCount(), 1);
   EXPECT_EQ(grid->item(0, 0)->text(), "NEW");
   EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "Weight");
+  EXPECT_GE(grid->minimumWidth(), 3 * 80) << "room for the columns";
   EXPECT_FALSE(grid->item(0, 2)->flags() & Qt::ItemIsEditable) << "a protected column";
   EXPECT_TRUE(grid->item(0, 1)->flags() & Qt::ItemIsEditable);
 }
