@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -140,10 +141,14 @@ TEST_F(DesktopHost, WindowTimersRunOnTheHostsClock) {
     return 0;
   };
   os::Hwnd blinker = os::createWindow(p);
+  QElapsedTimer clock;
+  clock.start();
   ASSERT_EQ(os::setTimer(blinker, 7, 40), 7u);
   QTest::qWait(300);
-  EXPECT_GE(ticks, 3);
-  EXPECT_LE(ticks, 10);
+  // Every 40 ms of real time, neither more nor (beyond a late first tick) fewer.
+  qint64 spent = clock.elapsed();
+  EXPECT_GE(ticks, 300 / 40 - 2);
+  EXPECT_LE(ticks, spent / 40 + 1);
 }
 
 #ifdef LTL_REAL_MODULE_DIR
