@@ -152,7 +152,7 @@ class FrameWindow : public QMdiSubWindow {
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    if (allowClose) {
+    if (allowClose || !d_) {
       QMdiSubWindow::closeEvent(e);
       return;
     }
@@ -172,14 +172,14 @@ class FrameWindow : public QMdiSubWindow {
 
  private:
   void tellGeometry() {
-    if (d_->syncing || !isVisible() || isMinimized() || isMaximized() || !os::isWindow(frame_)) return;
+    if (!d_ || d_->syncing || !isVisible() || isMinimized() || isMaximized() || !os::isWindow(frame_)) return;
     QRect g = geometry();
     os::Rect r = os::windowRect(frame_);
     if (r == os::Rect{g.x(), g.y(), g.width(), g.height()}) return;
     os::moveWindow(frame_, g.x(), g.y(), g.width(), g.height());
   }
 
-  Renderer::Impl* d_;
+  QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
   os::Hwnd frame_;
 };
 
@@ -188,13 +188,14 @@ class ModalShell : public QDialog {
   ModalShell(Renderer::Impl* d, os::Hwnd dlg, QWidget* parent) : QDialog(parent), d_(d), dlg_(dlg) {}
   // Escape and the close box go to the dialog, which ends itself (or does not).
   void reject() override {
+    if (!d_) return QDialog::reject();
     os::Hwnd h = dlg_;
     d_->act(h, [h] { return os::user::close(h); });
   }
   void accept() override {}
 
  private:
-  Renderer::Impl* d_;
+  QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
   os::Hwnd dlg_;
 };
 
@@ -205,14 +206,14 @@ class TopWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    if (allowClose) return QWidget::closeEvent(e);
+    if (allowClose || !d_) return QWidget::closeEvent(e);
     e->ignore();
     os::Hwnd h = h_;
     d_->later(h, [h] { return os::user::close(h); });
   }
 
  private:
-  Renderer::Impl* d_;
+  QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
   os::Hwnd h_;
 };
 
@@ -272,13 +273,14 @@ class GridDelegate : public QStyledItemDelegate {
     emit commitData(w);
     emit closeEditor(w, QAbstractItemDelegate::NoHint);
     os::Hwnd g = grid_;
-    d_->act(
-        g, [g, key] { return os::user::gridKey(g, key); }, false);
+    if (d_)
+      d_->act(
+          g, [g, key] { return os::user::gridKey(g, key); }, false);
     return true;
   }
 
  private:
-  Renderer::Impl* d_;
+  QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
   os::Hwnd grid_;
 };
 
