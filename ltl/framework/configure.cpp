@@ -1,6 +1,7 @@
 #include "ltl/framework/configure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 
@@ -120,13 +121,14 @@ bool dropOrDeleteMark(std::string_view first) {
   return first == "d" || first == "D" || first == "NEW" || first == "<NEW>";
 }
 
+// A record number as an engine writes it ("11", "11.0"); 0 for none.
 long long recnoOf(std::string_view text) {
-  text = q32::trim(text);
-  if (text.empty()) return 0;
+  std::string s(q32::trim(text));
+  if (s.empty()) return 0;
   char* end = nullptr;
-  std::string s(text);
-  long long n = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == '\0' && n > 0 ? n : 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (!end || *end != '\0' || !(v >= 1 && v < 1e15)) return 0;
+  return std::llround(v);
 }
 
 }  // namespace
@@ -305,7 +307,7 @@ void PVvxrltl20Dlg::loadGrid(int which) {
   gridRecnos_[which].clear();
   os::gridClearRows(grid);
   if (auto db = database()) {
-    // Both engines reuse the room of deleted rows; PACK is kept for the dialect's sake.
+    // Packed first, as the screen always has (a no-op on both engines).
     q32::Failure f;
     db->run(std::string("PACK ") + g.table, f);
     std::string cols;
