@@ -1,4 +1,4 @@
-// The lookup window: a list of rows to pick one from, driven by a column specification and a
+// The lookup window: a list of rows to pick one from, driven by a column layout and a
 // statement whose last column is the row's record number.
 //
 //   std::string ref = currentFieldText;       // the starting text
@@ -22,7 +22,7 @@
 
 namespace q32 {
 
-// One group of a column specification: column name, heading, width, display flag.
+// One group of a column layout: column name, heading, width, display flag.
 struct LookupColumn {
   std::string column;
   std::string heading;

@@ -1,4 +1,4 @@
-// The lookups the master-file screens attach to their fields: title, column specification and
+// The lookups the master-file screens attach to their fields: title, column layout and
 // statement of each lookup window (the statement's last column is the row's record number).
 #pragma once
 

@@ -15,7 +15,7 @@ struct ReferenceFileSpec {
   int keyLimit = 5;
   int descriptLimit = 60;
   bool numChange = false;
-  q32::FieldLookup find;  // title, specification and statement of Find
+  q32::FieldLookup find;  // title, column layout and statement of Find
 };
 
 // The template of such a screen: 401 "Reference", 332 "Description", the record number and the
@@ -25,7 +25,7 @@ os::DialogTemplate referenceFileTemplate(const ReferenceFileSpec& spec);
 class ReferenceFileDlg : public q32::MyWin {
  public:
   ReferenceFileDlg(os::Hwnd parent, const ReferenceFileSpec& spec, std::unique_ptr<q32::PVData> data);
-  // The fields such a screen binds (REFERENCE, DESCRIPT) with the spec's limits.
+  // The fields such a screen binds (REFERENCE, DESCRIPT) with their input limits.
   static std::vector<q32::Field> fields(const ReferenceFileSpec& spec);
 };
 

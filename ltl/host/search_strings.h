@@ -1,5 +1,5 @@
 // The lookup texts other modules of the suite ask this module for by name (export ReturnSrchStr):
-// SQL statements ending in "STR(RECNO)" and the column specifications that go with them.
+// SQL statements ending in "STR(RECNO)" and the column layouts that go with them.
 #pragma once
 
 #include <string_view>
