@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql postgresql-contrib
   qt6-base-dev libcurl4-openssl-dev libssl-dev
   xvfb x11-apps netpbm poppler-utils python3 python3-aiosmtpd
-  clang-format
+  clang-format fonts-dejavu-core
 )
 
 missing=()
@@ -23,5 +23,5 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 fi
