@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "os/messages.h"
+#include "q32015/catalog.h"
 #include "q32015/db.h"
 
 namespace sib {
@@ -16,18 +17,9 @@ namespace sib {
 // The database the host registered (the one the LTL module works on); null when there is none.
 std::shared_ptr<q32::Database> database();
 
-// A column as the suite's DDL declares it: "CHAR(15)", "NUMERIC(10,2)", "DATE", "CHAR" (text
-// of no declared width), "INTEGER", "FLOAT".
-struct ColumnDef {
-  std::string name;  // upper case
-  std::string type;
-  bool operator==(const ColumnDef&) const = default;
-};
-
-// The columns of a table in their table order, read from the engine's catalogue. An empty list
-// when the table does not exist; nullopt with the failure when the catalogue cannot be read.
-std::optional<std::vector<ColumnDef>> tableColumns(q32::Database& db, std::string_view table,
-                                                   q32::Failure& failure);
+// Columns of a table as the suite's DDL declares them: see q32015/catalog.h.
+using q32::ColumnDef;
+using q32::tableColumns;
 
 // A column name fit for DDL: a letter, then letters, digits or '_' (keywords such as CURRENT are
 // left to the dialect translator).
