@@ -2,6 +2,8 @@
 # A throwaway PostgreSQL server on loopback for the tests.
 #   eval "$(scripts/pg-test-server.sh start)"   # sets LTL_TEST_PG_URL and LTL_PG_DIR
 #   scripts/pg-test-server.sh stop "$LTL_PG_DIR"
+# Tests run it without fsync for speed; benchmarks set LTL_PG_DURABLE=1 to measure a server as a
+# site runs it (fsync and synchronous_commit on).
 # Works as root too: the server then runs as the postgres account, which initdb requires.
 set -euo pipefail
 
@@ -17,11 +19,13 @@ case "${1:-}" in
     dir=$(mktemp -d /tmp/ltl-pg.XXXXXX)
     chmod 755 "$dir"
     [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
+    durability="-c fsync=off"
+    [ "${LTL_PG_DURABLE:-0}" = 1 ] && durability="-c fsync=on -c synchronous_commit=on"
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
     as_owner "$bindir/initdb" -A trust -U postgres -E UTF8 --locale=C -D "$dir/data" >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+      -o "-c listen_addresses=127.0.0.1 -p $port -k $dir $durability -c max_connections=200" start >/dev/null \
       || { cat "$dir/server.log" >&2; exit 1; }
     as_owner "$bindir/createdb" -h 127.0.0.1 -p "$port" -U postgres ltltest
     echo "export LTL_PG_DIR=$dir"

@@ -10,7 +10,7 @@ build=build/bench-q32015
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLTL_BUILD_BENCH=ON -DLTL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target q32015_bench -j2
 
-eval "$(scripts/pg-test-server.sh start)"
+eval "$(LTL_PG_DURABLE=1 scripts/pg-test-server.sh start)"
 trap 'scripts/pg-test-server.sh stop "$LTL_PG_DIR"' EXIT
 
 out=$(mktemp /tmp/q32015-bench.XXXXXX.json)
