@@ -340,6 +340,7 @@ TEST_P(BillRecord, NegativeCopyNegatesEveryAmountAndDropsTheVendorLegs) {
   saveLines(b, {{"4", "", "Machinery", "85", "1000", "8.00", "80.00", 0, "SKID"},
                 {"", "", "Fuel Surcharge", "", "", "", "20.00", 0, ""},
                 {"", "", "Discount", "", "", "", "-5.00", 0, ""},
+                {"", "", "Keep dry", "", "", "", "", 0, ""},
                 {"4", "", "Invoice Total", "", "1000", "", "100.00", 0, ""}});
   q32::Failure f;
   ASSERT_TRUE(SavePoNumbers(db(), b, {{"PO-9", 0}}, messages, f));
@@ -367,11 +368,11 @@ TEST_P(BillRecord, NegativeCopyNegatesEveryAmountAndDropsTheVendorLegs) {
 
   std::vector<BillLine> lines;
   ASSERT_TRUE(LoadLines(db(), "6001Z1", lines, f));
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(flat({{lines[0].TOTAL, lines[1].TOTAL, lines[2].TOTAL, lines[3].TOTAL}}),
-            "-80.00|-20.00|5.00|-100.00");
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(flat({{lines[0].TOTAL, lines[1].TOTAL, lines[2].TOTAL, lines[3].TOTAL, lines[4].TOTAL}}),
+            "-80.00|-20.00|5.00|0.00|-100.00");
   EXPECT_EQ(lines[0].UNITTYPE, "SKID");
-  EXPECT_EQ(lines[3].DESCRIPT, "Invoice Total");
+  EXPECT_EQ(lines[4].DESCRIPT, "Invoice Total");
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_LT(lines[i - 1].RECNO, lines[i].RECNO);
   EXPECT_EQ(flat(query("SELECT PONUMBER,SOURCERCNO FROM VXRTRPO WHERE SOURCEREF = '6001Z1'")),
             "PO-9|" + std::to_string(*recno));
@@ -379,7 +380,7 @@ TEST_P(BillRecord, NegativeCopyNegatesEveryAmountAndDropsTheVendorLegs) {
   // The source is as it was.
   EXPECT_EQ(flat(query("SELECT * FROM VXRLTL81 WHERE BILLNUMBER = '6001'")), before);
   EXPECT_EQ(flat(query("SELECT TOTAL FROM VXRLTL82 WHERE BILLNUMBER = '6001' ORDER BY RECNO")),
-            "80.00;20.00;-5.00;100.00");
+            "80.00;20.00;-5.00;;100.00");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTRPO WHERE SOURCEREF = '6001'"), "1");
 }
 
