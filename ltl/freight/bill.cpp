@@ -74,7 +74,10 @@ const std::vector<BillColumn>& billColumns() {
 const std::string& billColumnList() {
   static const std::string list = [] {
     std::string s;
-    for (const auto& c : billColumns()) s += (s.empty() ? "" : ",") + std::string(c.name);
+    for (const auto& c : billColumns()) {
+      if (!s.empty()) s += ',';
+      s += c.name;
+    }
     return s;
   }();
   return list;
@@ -169,7 +172,8 @@ bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failur
   std::vector<q32::Value> values;
   for (const auto& c : billColumns()) {
     if (c.kind == ColumnKind::Recno) continue;
-    set += (set.empty() ? "" : ",") + std::string(c.name) + " = ?";
+    if (!set.empty()) set += ',';
+    set.append(c.name).append(" = ?");
     values.push_back(valueOf(bill, c));
   }
   sql = q32::Sql("UPDATE VXRLTL81 SET " + set + " WHERE RECNO = ?");
