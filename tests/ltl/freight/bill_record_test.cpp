@@ -319,6 +319,40 @@ TEST_P(BillRecord, ManifestsComeFromTheBillAndFromTheLinehaulLinesThatCarryIt) {
             "M10;M12;M15");
 }
 
+// A PO number or manifest the database refuses is told and skipped; the bill's other rows are
+// still written. Lines are all or nothing.
+TEST_P(BillRecord, ARefusedChildRowIsToldAndTheOthersAreStillWritten) {
+  FreightBill b = storeBill("5101");
+  exec({"CREATE UNIQUE INDEX TEST_PO_UNIQUE ON VXRTRPO (PONUMBER)",
+        "INSERT INTO VXRTRPO (SOURCEREF,SOURCE,PONUMBER,RECNO) VALUES ('Q77','Q','TAKEN',1)",
+        "INSERT INTO VXRTRPO (SOURCEREF,SOURCE,PONUMBER,RECNO) VALUES ('5101','F','OLD',2)",
+        "CREATE UNIQUE INDEX TEST_MN_UNIQUE ON VXRLTLMN (MANIFEST)",
+        "INSERT INTO VXRLTLMN (BILLNUMBER,MANIFEST,RECNO) VALUES ('5199','M-TAKEN',1)",
+        "CREATE UNIQUE INDEX TEST_LINE_UNIQUE ON VXRLTL82 (DESCRIPT)",
+        "INSERT INTO VXRLTL82 (BILLNUMBER,DESCRIPT,RECNO) VALUES ('5101','Kept line',1)"});
+  q32::Failure f;
+  EXPECT_FALSE(SavePoNumbers(db(), b, {{"PO-A", 0}, {"TAKEN", 0}, {"PO-C", 0}}, messages, f));
+  EXPECT_FALSE(f.code.empty()) << "the database's error is returned";
+  EXPECT_EQ(flat(query("SELECT PONUMBER FROM VXRTRPO WHERE SOURCEREF = '5101' ORDER BY RECNO")), "PO-A;PO-C");
+  EXPECT_FALSE(SaveManifests(db(), b, {{"M-TAKEN", 0}, {"M-2", 0}}, messages, f));
+  EXPECT_EQ(flat(query("SELECT MANIFEST FROM VXRLTLMN WHERE BILLNUMBER = '5101'")), "M-2");
+  ASSERT_EQ(messages.said.size(), 2u);
+  for (auto& m : messages.said) {
+    EXPECT_EQ(m.caption, "Sql Failure");
+    EXPECT_EQ(m.text.find("INSERT INTO"), 0u) << m.text;
+    EXPECT_NE(m.text.find("\n\n"), std::string::npos) << "statement, code, blank line, message";
+  }
+
+  // Two lines the database refuses together: the old line stays, nothing new is stored.
+  messages.said.clear();
+  EXPECT_FALSE(SaveLines(db(), b,
+                         {{"1", "", "Same", "", "", "", "", 0, ""}, {"2", "", "Same", "", "", "", "", 0, ""}},
+                         messages, f));
+  EXPECT_EQ(flat(query("SELECT DESCRIPT FROM VXRLTL82 WHERE BILLNUMBER = '5101'")), "Kept line");
+  ASSERT_EQ(messages.said.size(), 1u);
+  EXPECT_EQ(messages.said[0].caption, "Sql Failure");
+}
+
 TEST_P(BillRecord, ChildrenOfABillThatIsNotStoredAreRefused) {
   FreightBill ghost;
   ghost.BILLNUMBER = "NOSUCH";
