@@ -18,13 +18,14 @@
 
 #include "ltl/freight/bill_record.h"
 #include "q32015/text.h"
-#include "tests/support/db_fixture.h"
+#include "tests/ltl/freight/bill_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace ltl::freight;
 using ltltest::flat;
+using ltltest::FreightBillTest;
 using Said = KeptMessages::Message;
 
 // A settings folder of the test's own, for .\VXRSQL.INI.
@@ -47,59 +48,7 @@ class SettingsFolder {
   fs::path dir_;
 };
 
-class BillRecord : public ltltest::DbTest {
- public:
-  BillRecord() { useFullSchema(); }
-
- protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    exec({"INSERT INTO VXRLTL20 (RECNO,NEXTNUM) VALUES (1,'1000')"});
-  }
-
-  // A stored bill of 100.00 with a vendor leg and the given number.
-  FreightBill storeBill(const std::string& number) {
-    FreightBill b;
-    b.BILLNUMBER = number;
-    b.BILLTO = "ACME01";
-    b.BILLNAME = "Acme Tool & Die";
-    b.DISCOUNT = "10";
-    b.BILLREP = "JS";
-    b.PICKUPDATE = "03/04/2024";
-    b.ENTRYDATE = "03/04/2024";
-    b.SHIPCITY = "Cleveland";
-    b.CONCITY = "Columbus";
-    b.INVAMT = "100.00";
-    b.BILLAMT = "100.00";
-    b.VENDREF1 = "HOOSXP";
-    b.VENDNAME1 = "Hoosier Express";
-    b.ODTE1 = "D";
-    b.RATE1 = "35";
-    b.AMOUNT1 = "35.00";
-    b.VENDINV1 = "HX-77";
-    b.INVDATE1 = "03/09/2024";
-    b.TRANSAP1 = "1";
-    b.APREADY = "1";
-    b.APPOSTED = "1";
-    b.ARREADY = "1";
-    b.ARPOSTED = "1";
-    b.EDI210SENT = "1";
-    b.DELEXCCODE = "OSD";
-    q32::Failure f;
-    EXPECT_TRUE(InsertBill(db(), b, f)) << f.text();
-    return b;
-  }
-
-  void saveLines(const FreightBill& b, const std::vector<BillLine>& lines) {
-    q32::Failure f;
-    EXPECT_TRUE(SaveLines(db(), b, lines, messages, f)) << f.text();
-  }
-
-  std::string nextnum() { return scalar("SELECT NEXTNUM FROM VXRLTL20 WHERE RECNO = 1"); }
-
-  KeptMessages messages;
-};
+class BillRecord : public FreightBillTest {};
 
 // ---- pro numbers --------------------------------------------------------------------------------
 
