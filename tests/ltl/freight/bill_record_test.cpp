@@ -123,6 +123,27 @@ TEST_P(BillRecord, AllocationSkipsNumbersInUse) {
   EXPECT_TRUE(messages.said.empty());
 }
 
+// A read or claim that fails once is shown with its statement and an empty caption, and the
+// allocation goes on; a number claimed before a failure is never handed out twice.
+TEST_P(BillRecord, AllocationShowsAFailingStatementAndGoesOn) {
+  for (long long n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    messages.said.clear();
+    q32::FaultPlan plan;
+    plan.nth = n;
+    db().injectFault(plan);
+    q32::Failure f;
+    auto number = AllocateProNumber(db(), messages, f);
+    db().clearFault();
+    ASSERT_TRUE(number) << f.text();
+    EXPECT_EQ(*number, std::to_string(999 + n + (n == 3)))
+        << "the number claimed before the failed check is skipped";
+    ASSERT_EQ(messages.said.size(), 1u);
+    EXPECT_EQ(messages.said[0].caption, "");
+  }
+  EXPECT_EQ(messages.said[0].text, "SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = '1002'");
+}
+
 // A NEXTNUM that cannot be trusted goes on above the largest all-digit pro number in use.
 TEST_P(BillRecord, AllocationRepairsANextNumberThatIsNotANumber) {
   storeBill("77");
