@@ -403,6 +403,17 @@ void insertSelectStar(Work& w) {
                  std::string(kRowidColumn) + "')).*";
 }
 
+// SELECT ... FOR UPDATE locks the rows it reads until the transaction ends, so that a check and
+// the change it allows cannot be split by another writer. SQLite has no row locks: its write
+// transactions (BEGIN IMMEDIATE) already hold the whole database, so the words are dropped there.
+void forUpdate(Work& w) {
+  const auto& s = w.sig;
+  if (s.size() < 3 || !w.isWord(s[0], "SELECT")) return;
+  size_t forAt = s[s.size() - 2], updateAt = s.back();
+  if (!w.isWord(forAt, "FOR") || !w.isWord(updateAt, "UPDATE") || w.depth[forAt] != 0) return;
+  w.blank(forAt > 0 && w.toks[forAt - 1].kind == T::Space ? forAt - 1 : forAt, updateAt);
+}
+
 bool selectsStar(const Work& w) {
   for (size_t k = 1; k < w.sig.size(); ++k) {
     if (w.toks[w.sig[k]].kind != T::Star) continue;
@@ -493,6 +504,9 @@ Translation run(std::string_view sql, Engine engine, bool full) {
     if (first == "ALTER" && !alterTable(w, error)) {
       out.error = error;
       return out;
+    }
+    if (engine == Engine::SQLite) {
+      forUpdate(w);
     }
     if (engine == Engine::PostgreSQL) {
       orderByNulls(w);

@@ -4,7 +4,8 @@
 // The dialect: {MM/DD/YYYY} date escapes ({} is NULL), TODAY(), NUMVAL(x), STR(x[,w,d]),
 // LTRIM/TRIM/LEFT/RIGHT, abs() on text, ROWID, PACK table, CHAR(n)/NUMERIC(p[,s])/DATE
 // in CREATE TABLE and ALTER TABLE ... ADD, USER and CURRENT as column names,
-// INSERT INTO t SELECT * FROM u, '?' placeholders.
+// INSERT INTO t SELECT * FROM u, '?' placeholders, SELECT ... FOR UPDATE (a no-op on SQLite, whose
+// write transactions hold the whole database).
 //
 // What the translation settles for both engines alike:
 // - CHAR columns default to '' (so "<> '1'" finds never-set rows); this is added to

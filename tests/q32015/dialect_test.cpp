@@ -42,6 +42,8 @@ TEST(DialectTranslate, RewritesForEachEngine) {
        "SELECT TERMINAL FROM VXRLTL26 WHERE \"user\" = 'x'"},
       {"SELECT current,A.User FROM A", "SELECT \"CURRENT\",A.\"USER\" FROM A",
        "SELECT \"current\",A.\"user\" FROM A"},
+      {"SELECT U FROM T WHERE L = '9' FOR UPDATE", "SELECT U FROM T WHERE L = '9'",
+       "SELECT U FROM T WHERE L = '9' FOR UPDATE"},
       {"SELECT A FROM T ORDER BY B DESC,C", "SELECT A FROM T ORDER BY B DESC,C",
        "SELECT A FROM T ORDER BY B DESC NULLS LAST,C NULLS FIRST"},
       {"SELECT A FROM T ORDER BY abs(N) DESC -- last", "SELECT A FROM T ORDER BY abs(N) DESC -- last",
