@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "q32015/connection.h"
+#include "q32015/dates.h"
 #include "q32015/dialect.h"
 #include "tests/support/db_fixture.h"
 
@@ -240,6 +241,18 @@ TEST_P(Dialect, EveryConstructGivesOneResultOnBothEngines) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.sql);
     EXPECT_EQ(flat(query(c.sql)), c.rows);
   }
+}
+
+// Two-digit years in escapes and bound dates are read as the date fields read them.
+TEST_P(Dialect, TwoDigitYearsAsTheDateFieldsReadThem) {
+  q32::Date::setToday(*q32::Date::make(2026, 12, 12));
+  exec({"UPDATE DTBILL SET PICKUPDATE = {12/31/49} WHERE RECNO = 1"});
+  q32::Failure f;
+  bool bound = db().run(q32::Sql("UPDATE DTBILL SET PICKUPDATE = ? WHERE RECNO = 2").bindDate("1/1/45"), f);
+  q32::Date::setToday(std::nullopt);
+  ASSERT_TRUE(bound) << f.text();
+  EXPECT_EQ(flat(query("SELECT PICKUPDATE FROM DTBILL WHERE RECNO <= 2 ORDER BY RECNO")),
+            "12/31/1949;01/01/2045");
 }
 
 TEST_P(Dialect, TodayIsTheLocalDate) {
