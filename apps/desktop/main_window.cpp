@@ -45,7 +45,7 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
   clockBase_ = os::clockMs();
   elapsed_.start();
   QObject::connect(&clock_, &QTimer::timeout, this, [this] {
-    os::runTimersUntil(clockBase_ + static_cast<std::uint64_t>(elapsed_.elapsed()));
+    os::runTimersUntil(clockBase_ + static_cast<std::uint64_t>(elapsed_.elapsed()), true);
     os::processPosted();
   });
   clock_.start(20);
