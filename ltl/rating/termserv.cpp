@@ -103,7 +103,7 @@ const os::DialogTemplate& terminalServiceTemplate() {
   // The columns are the terminals, set when the screen opens; the grid has no entry row.
   // clang-format off
   static const os::DialogTemplate t = os::DialogTemplate("Terminal to Terminal Service Days")
-      .row().grid(ts::Grid, "Service Days", {{"", 60, false, true}}).entryMarker("")
+      .row().grid(ts::Grid, "Working days from the column's terminal to the row's", {{"", 60, false, true}}).entryMarker("")
       .row().button(os::btn::Accept, "&Accept", os::ctl::DefaultButton).button(os::btn::Close, "&Close");
   // clang-format on
   return t;
