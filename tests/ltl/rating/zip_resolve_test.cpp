@@ -3,6 +3,7 @@
 // EDI lookups and bad input, on both engines.
 #include <gtest/gtest.h>
 
+#include "ltl/framework/configure.h"
 #include "ltl/rating/zipchooser.h"
 #include "ltl/rating/zipresolve.h"
 #include "q32015/searchwin.h"
@@ -200,6 +201,20 @@ TEST_P(ZipResolve, EdiLookupsTakeTheFirstRowOfTheZip) {
   EXPECT_FALSE(ltl::zip::terminalForZip(db(), "", f));
   EXPECT_FALSE(f.failed());
   EXPECT_EQ(ltl::zip::ownVendorCode(db()), "OWN");
+}
+
+TEST_P(ZipResolve, TheOwnVendorCodeIsKeptOnTheConfigurationScreen) {
+  exec({"UPDATE VXRLTL98 SET VENDOR = 'ABCD' WHERE CITY = 'BROOKLYN'"});
+  os::Driver w = open("CreateConfigure");
+  EXPECT_EQ(w.text(ltl::configure::OwnVendor), "OWN");
+  w.type(ltl::configure::OwnVendor, "ABCDE");
+  EXPECT_EQ(w.text(ltl::configure::OwnVendor), "ABCD") << "four characters";
+  w.press(ltl::configure::Ok);
+  EXPECT_EQ(ltl::zip::ownVendorCode(db()), "ABCD");
+  ZipResolution z =
+      resolve("44101", [](const ltl::zip::MatchList& list) { return list.matches.at(0).recno; });
+  ASSERT_EQ(z.chosen.city, "BROOKLYN");
+  EXPECT_EQ(z.interline.outcome, Leg::None) << "now the carrier's own";
 }
 
 LTL_ENGINES(ZipResolve);
