@@ -61,11 +61,6 @@ bool changeOnce(q32::Database& db, const std::vector<std::string>& statements, D
   return false;
 }
 
-std::optional<std::vector<q32::ColumnDef>> columnsOf(q32::Database& db, std::string_view table,
-                                                     q32::Failure& failure) {
-  return q32::tableColumns(db, table, failure);
-}
-
 ZipMatch matchOf(const std::vector<std::string>& r) {
   // ZIPCODE, CITY, STATE, INTCODE, CARRIER, RECNO, ZIPUSAGE
   ZipMatch m;
@@ -109,36 +104,30 @@ std::string matchStatement(std::string_view user) {
 
 bool prepareMatchList(q32::Database& db, q32::Failure& failure) {
   failure.clear();
-  auto temp = columnsOf(db, "ZIPTEMP", failure);
-  if (!temp) return false;
-  auto tempHas = [&db](const char* column) {
-    return [&db, column](q32::Failure& f) -> std::optional<bool> {
-      auto cols = columnsOf(db, "ZIPTEMP", f);
+  // Whether a table has a column now (any column: whether it exists); nullopt when unreadable.
+  auto has = [&db](const char* table, const char* column) {
+    return [&db, table, column](q32::Failure& f) -> std::optional<bool> {
+      auto cols = q32::tableColumns(db, table, f);
       if (!cols) return std::nullopt;
       return column ? hasColumn(*cols, column) : !cols->empty();
     };
   };
-  if (temp->empty()) {
-    if (!changeOnce(
-            db,
-            {"CREATE TABLE ZIPTEMP (CITY CHAR(40), STATE CHAR(5), INTCODE CHAR(10), ZIPCODE CHAR(15), "
-             "USER CHAR(15), CARRIER CHAR(10), RECNO NUMERIC(15), ZIPUSAGE NUMERIC(10))",
-             "CREATE INDEX ZIPTEMP1 ON ZIPTEMP(RECNO)", "CREATE INDEX ZIPTEMP2 ON ZIPTEMP(USER)"},
-            tempHas(nullptr), failure))
+  auto temp = has("ZIPTEMP", nullptr)(failure);
+  if (!temp) return false;
+  if (!*temp)
+    return changeOnce(
+               db,
+               {"CREATE TABLE ZIPTEMP (CITY CHAR(40), STATE CHAR(5), INTCODE CHAR(10), ZIPCODE CHAR(15), "
+                "USER CHAR(15), CARRIER CHAR(10), RECNO NUMERIC(15), ZIPUSAGE NUMERIC(10))",
+                "CREATE INDEX ZIPTEMP1 ON ZIPTEMP(RECNO)", "CREATE INDEX ZIPTEMP2 ON ZIPTEMP(USER)"},
+               has("ZIPTEMP", nullptr), failure) &&
+           prepareMatchList(db, failure);
+  for (const char* table : {"ZIPTEMP", "VXRLTL98"}) {
+    auto usage = has(table, "ZIPUSAGE")(failure);
+    if (!usage) return false;
+    if (!*usage && !changeOnce(db, {std::string("ALTER TABLE ") + table + " ADD ZIPUSAGE NUMERIC(10)"},
+                               has(table, "ZIPUSAGE"), failure))
       return false;
-  } else if (!hasColumn(*temp, "ZIPUSAGE")) {
-    if (!changeOnce(db, {"ALTER TABLE ZIPTEMP ADD ZIPUSAGE NUMERIC(10)"}, tempHas("ZIPUSAGE"), failure))
-      return false;
-  }
-  auto service = columnsOf(db, "VXRLTL98", failure);
-  if (!service) return false;
-  if (!service->empty() && !hasColumn(*service, "ZIPUSAGE")) {
-    auto serviceHas = [&db](q32::Failure& f) -> std::optional<bool> {
-      auto cols = columnsOf(db, "VXRLTL98", f);
-      if (!cols) return std::nullopt;
-      return hasColumn(*cols, "ZIPUSAGE");
-    };
-    if (!changeOnce(db, {"ALTER TABLE VXRLTL98 ADD ZIPUSAGE NUMERIC(10)"}, serviceHas, failure)) return false;
   }
   return true;
 }
