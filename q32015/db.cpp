@@ -7,7 +7,9 @@
 
 namespace q32 {
 
-std::string Failure::text() const { return statement + "\n" + code + "\n\n" + message; }
+std::string Failure::text() const {
+  return statement + "\n" + code + "\n\n" + message;
+}
 
 namespace {
 
@@ -28,12 +30,17 @@ class EmptyStatement final : public Statement {
 // that nesting and the engines' own rules stay in one place.
 class ControlStatement final : public Statement {
  public:
-  ControlStatement(Database& db, Translation::Kind kind, std::string_view sql) : db_(db), kind_(kind) { sql_ = sql; }
+  ControlStatement(Database& db, Translation::Kind kind, std::string_view sql) : db_(db), kind_(kind) {
+    sql_ = sql;
+  }
   bool execute(std::span<const Value>, Failure& failure) override {
     switch (kind_) {
-      case Translation::Kind::Begin: return db_.begin(failure);
-      case Translation::Kind::Commit: return db_.commit(failure);
-      default: return db_.rollback(failure);
+      case Translation::Kind::Begin:
+        return db_.begin(failure);
+      case Translation::Kind::Commit:
+        return db_.commit(failure);
+      default:
+        return db_.rollback(failure);
     }
   }
   bool next() override { return false; }
@@ -115,11 +122,14 @@ std::unique_ptr<Statement> Database::prepare(std::string_view sql, Failure& fail
     return nullptr;
   }
   switch (t.kind) {
-    case Translation::Kind::Empty: return std::make_unique<EmptyStatement>(sql);
+    case Translation::Kind::Empty:
+      return std::make_unique<EmptyStatement>(sql);
     case Translation::Kind::Begin:
     case Translation::Kind::Commit:
-    case Translation::Kind::Rollback: return std::make_unique<ControlStatement>(*this, t.kind, sql);
-    case Translation::Kind::Statement: break;
+    case Translation::Kind::Rollback:
+      return std::make_unique<ControlStatement>(*this, t.kind, sql);
+    case Translation::Kind::Statement:
+      break;
   }
   std::lock_guard lock(mutex_);
   return compile(t, sql, failure);
@@ -141,10 +151,60 @@ bool Database::run(std::string_view sql, Failure& failure, long long* rowsChange
   return true;
 }
 
+void Database::injectFault(FaultPlan plan) {
+  std::lock_guard lock(mutex_);
+  fault_ = std::move(plan);
+  faultArmed_ = true;
+  seen_ = 0;
+  fired_ = false;
+}
+
+void Database::clearFault() {
+  std::lock_guard lock(mutex_);
+  faultArmed_ = false;
+  fault_ = FaultPlan();
+}
+
+bool Database::faultBefore(std::string_view sql, Failure& failure) {
+  if (!faultArmed_ && !lost_) return false;
+  std::lock_guard lock(mutex_);
+  if (lost_) {
+    if (depth_ > 0) {
+      failure.statement = cleanText(sql);
+      failure.code = "08006";
+      failure.message = "the connection was lost; the transaction's work is gone";
+      return true;
+    }
+    lost_ = false;  // the next statement runs on a new connection
+  }
+  if (!faultArmed_) return false;
+  ++seen_;
+  if (fired_) return false;
+  bool hit = fault_.nth > 0 && seen_ == fault_.nth;
+  if (!hit && !fault_.pattern.empty()) {
+    std::string a = cleanText(sql), b = fault_.pattern;
+    for (auto* t : {&a, &b})
+      for (auto& c : *t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    hit = a.find(b) != std::string::npos;
+  }
+  if (!hit) return false;
+  fired_ = true;
+  failure.statement = cleanText(sql);
+  failure.code = "Injected";
+  failure.message = "failure injected by a test";
+  if (fault_.effect == FaultPlan::Effect::DropConnection) {
+    failure.code = "08006";
+    failure.message = "connection dropped by a test";
+    if (!dropConnection() && depth_ > 0) lost_ = true;
+  }
+  return true;
+}
+
 bool Database::begin(Failure& failure) {
   std::lock_guard lock(mutex_);
   failure.clear();
-  bool ok = depth_ == 0 ? execRaw(beginSql(), failure) : execRaw("SAVEPOINT q32_sp" + std::to_string(depth_), failure);
+  bool ok = depth_ == 0 ? execRaw(beginSql(), failure)
+                        : execRaw("SAVEPOINT q32_sp" + std::to_string(depth_), failure);
   if (ok) ++depth_;
   return ok;
 }
@@ -162,6 +222,13 @@ bool Database::commit(Failure& failure) {
     bool ok = execRaw("RELEASE SAVEPOINT q32_sp" + std::to_string(depth_ - 1), failure);
     if (ok) --depth_;
     return ok;
+  }
+  if (faultBefore("COMMIT", failure)) {  // the work is undone, as a failed COMMIT leaves it
+    depth_ = 0;
+    lost_ = false;
+    Failure ignored;
+    rollbackOuter(ignored);
+    return false;
   }
   depth_ = 0;
   if (execRaw("COMMIT", failure)) return true;
@@ -185,11 +252,13 @@ bool Database::rollback(Failure& failure) {
     return ok;
   }
   depth_ = 0;
+  lost_ = false;
   return rollbackOuter(failure);
 }
 
 bool Database::rollbackTo(const std::string& savepoint, Failure& failure) {
-  return execRaw("ROLLBACK TO SAVEPOINT " + savepoint, failure) && execRaw("RELEASE SAVEPOINT " + savepoint, failure);
+  return execRaw("ROLLBACK TO SAVEPOINT " + savepoint, failure) &&
+         execRaw("RELEASE SAVEPOINT " + savepoint, failure);
 }
 
 long long Database::reserveNumbers(std::string_view counter, long long count, Failure& failure) {
@@ -206,7 +275,9 @@ long long Database::reserveNumbers(std::string_view counter, long long count, Fa
   return reserveRaw(name, count, failure);
 }
 
-Transaction::Transaction(Database& db) : db_(db) { active_ = db_.begin(failure_); }
+Transaction::Transaction(Database& db) : db_(db) {
+  active_ = db_.begin(failure_);
+}
 
 Transaction::~Transaction() {
   if (active_) {
@@ -255,9 +326,12 @@ std::shared_ptr<Database> defaultDatabase() {
   return best ? best->second : nullptr;
 }
 
-std::string redactedUrl(std::string_view url) { return redacted(url); }
+std::string redactedUrl(std::string_view url) {
+  return redacted(url);
+}
 
-bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failure, std::string_view schemaDir) {
+bool openDatabase(InstanceHandle instance, std::string_view url, Failure& failure,
+                  std::string_view schemaDir) {
   auto db = Database::open(url, &failure);
   if (!db) return false;
   auto result = installSchema(*db, schemaDir);

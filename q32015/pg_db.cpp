@@ -3,11 +3,11 @@
 // connection so that it never waits for, or rolls back with, the caller's work.
 #include <libpq-fe.h>
 
+#include <strings.h>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "q32015/db_engines.h"
 #include "q32015/sqlfunc.h"
@@ -144,7 +144,7 @@ class PgStatement final : public Statement {
   std::string engineSql_;
   bool hideRowid_;
   bool query_ = false;  // a SELECT, safe to send again
-  std::string name_;  // server-side name once prepared
+  std::string name_;    // server-side name once prepared
   long long generation_ = 0;
   int runs_ = 0;
   Result res_;
@@ -185,7 +185,9 @@ class PgDatabase final : public Database {
     if (!haveFunctions)
       sql += std::string(kFunctions) + "CREATE OR REPLACE FUNCTION " + marker +
              "() RETURNS integer LANGUAGE sql IMMUTABLE AS $f$ SELECT 1 $f$;";
-    sql += "CREATE TABLE IF NOT EXISTS q32counters (counter text COLLATE \"C\" PRIMARY KEY, nextnumber bigint NOT NULL); COMMIT;";
+    sql +=
+        "CREATE TABLE IF NOT EXISTS q32counters (counter text COLLATE \"C\" PRIMARY KEY, nextnumber bigint "
+        "NOT NULL); COMMIT;";
     Result r(PQexec(conn_, sql.c_str()));
     if (!okStatus(r.r)) {
       fillFailure(f, conn_, r.r, "creating the dialect's functions");
@@ -251,6 +253,12 @@ class PgDatabase final : public Database {
   }
 
   bool rollbackOuter(Failure& f) override { return execRaw("ROLLBACK", f); }
+
+  bool dropConnection() override {
+    std::lock_guard lock(mutex_);
+    Result r(PQexec(conn_, "SELECT pg_terminate_backend(pg_backend_pid())"));
+    return PQstatus(conn_) != CONNECTION_OK || !okStatus(r.r);
+  }
 
   long long reserveRaw(const std::string& counter, long long count, Failure& f) override {
     std::lock_guard lock(counterConnMutex_);
@@ -339,7 +347,8 @@ std::string_view PgStatement::text(int c) const {
       return scratch_;
     case kBoolOid:
       return v[0] == 't' ? "1" : "0";
-    default: break;
+    default:
+      break;
   }
   return {v, n};
 }
@@ -355,9 +364,11 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
   if (static_cast<int>(params.size()) != params_) {
     failure.statement = cleanText(sql_);
     failure.code = "Bind";
-    failure.message = std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
+    failure.message =
+        std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
     return false;
   }
+  if (db_.faultBefore(sql_, failure)) return false;
   values_.resize(params.size());
   ptrs_.resize(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
@@ -365,8 +376,11 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
     std::string& s = values_[i];
     ptrs_[i] = nullptr;
     switch (v.kind()) {
-      case Value::Kind::Null: continue;
-      case Value::Kind::Integer: s = std::to_string(v.integer()); break;
+      case Value::Kind::Null:
+        continue;
+      case Value::Kind::Integer:
+        s = std::to_string(v.integer());
+        break;
       case Value::Kind::Real: {
         double d = v.real();
         if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) {
@@ -379,10 +393,14 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
         break;
       }
       case Value::Kind::Text:
-        if (isCleanText(v.text())) s.assign(v.text());
-        else s = cleanText(v.text());
+        if (isCleanText(v.text()))
+          s.assign(v.text());
+        else
+          s = cleanText(v.text());
         break;
-      case Value::Kind::Date: s.assign(v.text()); break;
+      case Value::Kind::Date:
+        s.assign(v.text());
+        break;
       case Value::Kind::Invalid:
         failure.statement = cleanText(sql_);
         failure.code = "Bind";
@@ -391,6 +409,9 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
     }
     ptrs_[i] = s.c_str();
   }
+  // A connection known to be lost is made again before anything is sent (not inside a
+  // transaction, whose work went with it).
+  if (PQstatus(db_.conn()) != CONNECTION_OK) db_.reconnect();
   PGconn* conn = db_.conn();
   const int n = static_cast<int>(params.size());
   const char* const* vals = n ? ptrs_.data() : nullptr;

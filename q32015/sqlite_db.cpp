@@ -29,13 +29,18 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
 
 double argNumber(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    default: return sqlfn::numval(argText(v));
+    case SQLITE_INTEGER:
+      return static_cast<double>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    default:
+      return sqlfn::numval(argText(v));
   }
 }
 
-void fnNumval(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, argNumber(argv[0])); }
+void fnNumval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_result_double(ctx, argNumber(argv[0]));
+}
 
 void fnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i)
@@ -47,13 +52,15 @@ void fnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
   switch (sqlite3_value_type(argv[0])) {
-    case SQLITE_NULL: return sqlite3_result_null(ctx);
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
     case SQLITE_INTEGER: {
       sqlite3_int64 v = sqlite3_value_int64(argv[0]);
       if (v == INT64_MIN) return sqlite3_result_double(ctx, -static_cast<double>(v));
       return sqlite3_result_int64(ctx, v < 0 ? -v : v);
     }
-    default: return sqlite3_result_double(ctx, std::fabs(argNumber(argv[0])));
+    default:
+      return sqlite3_result_double(ctx, std::fabs(argNumber(argv[0])));
   }
 }
 
@@ -168,11 +175,16 @@ class SqliteDatabase final : public Database {
       const char* name;
       int args;
       void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    } fns[] = {{"numval", 1, fnNumval}, {"str", 1, fnStr},           {"str", 2, fnStr},
-               {"str", 3, fnStr},       {"abs", 1, fnAbs},           {"q32_left", 2, fnSide<true>},
+    } fns[] = {{"numval", 1, fnNumval},
+               {"str", 1, fnStr},
+               {"str", 2, fnStr},
+               {"str", 3, fnStr},
+               {"abs", 1, fnAbs},
+               {"q32_left", 2, fnSide<true>},
                {"q32_right", 2, fnSide<false>}};
     for (auto& fn : fns) {
-      int rc = sqlite3_create_function_v2(db_, fn.name, fn.args, det, nullptr, fn.fn, nullptr, nullptr, nullptr);
+      int rc =
+          sqlite3_create_function_v2(db_, fn.name, fn.args, det, nullptr, fn.fn, nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         fail(f, rc, std::string("register ") + fn.name);
         return false;
@@ -199,8 +211,8 @@ class SqliteDatabase final : public Database {
   std::unique_ptr<Statement> compile(const Translation& t, std::string_view original, Failure& f) override {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db_, t.sql.data(), static_cast<int>(t.sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                                &tail);
+    int rc = sqlite3_prepare_v3(db_, t.sql.data(), static_cast<int>(t.sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &st, &tail);
     if (rc != SQLITE_OK) {
       fail(f, rc, original);
       sqlite3_finalize(st);
@@ -258,8 +270,9 @@ class SqliteDatabase final : public Database {
  private:
   // -2 when the counter has no row yet.
   long long bump(const std::string& counter, long long count, Failure& f) {
-    static const std::string sql = std::string("UPDATE ") + kCounterTable +
-                                   " SET NEXTNUMBER = NEXTNUMBER + ?1 WHERE COUNTER = ?2 RETURNING NEXTNUMBER - ?1";
+    static const std::string sql =
+        std::string("UPDATE ") + kCounterTable +
+        " SET NEXTNUMBER = NEXTNUMBER + ?1 WHERE COUNTER = ?2 RETURNING NEXTNUMBER - ?1";
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -285,8 +298,8 @@ class SqliteDatabase final : public Database {
     std::string sql = "SELECT MAX(RECNO) FROM " + counter + " WHERE typeof(RECNO) IN ('integer','real')";
     sqlite3_stmt* st = nullptr;
     long long start = 1;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-        sqlite3_column_type(st, 0) != SQLITE_NULL)
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
       start = static_cast<long long>(std::floor(sqlite3_column_double(st, 0))) + 1;
     sqlite3_finalize(st);
     return std::max(start, 1LL);
@@ -299,9 +312,10 @@ class SqliteDatabase final : public Database {
   }
 
   bool setAtLeast(const std::string& counter, long long next, Failure& f) {
-    std::string sql = std::string("INSERT INTO ") + kCounterTable +
-                      " (COUNTER, NEXTNUMBER) VALUES (?1, ?2) ON CONFLICT (COUNTER) DO UPDATE SET NEXTNUMBER = "
-                      "MAX(NEXTNUMBER, excluded.NEXTNUMBER)";
+    std::string sql =
+        std::string("INSERT INTO ") + kCounterTable +
+        " (COUNTER, NEXTNUMBER) VALUES (?1, ?2) ON CONFLICT (COUNTER) DO UPDATE SET NEXTNUMBER = "
+        "MAX(NEXTNUMBER, excluded.NEXTNUMBER)";
     return runCounterSql(sql, counter, next, f);
   }
 
@@ -350,7 +364,9 @@ void SqliteStatement::readRow() {
     nulls_[index] = type == SQLITE_NULL;
     char buf[32];
     switch (type) {
-      case SQLITE_NULL: out.clear(); break;
+      case SQLITE_NULL:
+        out.clear();
+        break;
       case SQLITE_INTEGER: {
         long long v = sqlite3_column_int64(st_, c);
         if (k.kind == ColumnKind::Scaled && k.scale > 0) {
@@ -395,9 +411,11 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
   if (static_cast<int>(params.size()) != params_) {
     failure.statement = cleanText(sql_);
     failure.code = "Bind";
-    failure.message = std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
+    failure.message =
+        std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
     return false;
   }
+  if (db_.faultBefore(sql_, failure)) return false;
   // Every parameter is bound below, so the previous values need no clearing.
   sqlite3_reset(st_);
   std::vector<std::string> cleaned;  // converted texts live until the statement is done
@@ -406,8 +424,12 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
     int at = static_cast<int>(i) + 1;
     int rc = SQLITE_OK;
     switch (v.kind()) {
-      case Value::Kind::Null: rc = sqlite3_bind_null(st_, at); break;
-      case Value::Kind::Integer: rc = sqlite3_bind_int64(st_, at, v.integer()); break;
+      case Value::Kind::Null:
+        rc = sqlite3_bind_null(st_, at);
+        break;
+      case Value::Kind::Integer:
+        rc = sqlite3_bind_int64(st_, at, v.integer());
+        break;
       case Value::Kind::Real: {
         double d = v.real();
         // A whole number binds as one, so a text column gets "5" and not "5.0".
@@ -458,7 +480,8 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
 
 std::shared_ptr<Database> openSqlite(const std::string& path, const std::string& url, Failure& f) {
   sqlite3* h = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
   if (rc != SQLITE_OK) {
     f.code = sqlite3_errstr(rc);
     f.message = h ? sqlite3_errmsg(h) : "cannot open " + path;
