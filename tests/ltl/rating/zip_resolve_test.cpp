@@ -6,8 +6,10 @@
 #include "ltl/framework/configure.h"
 #include "ltl/rating/zipchooser.h"
 #include "ltl/rating/zipresolve.h"
+#include "q32015/catalog.h"
 #include "q32015/searchwin.h"
 #include "tests/ltl/framework/screen_test_support.h"
+#include "tests/support/fault_check.h"
 
 namespace {
 
@@ -190,6 +192,57 @@ TEST_P(ZipResolve, MatchListIsEachUsersOwnAndIsMadeWhenMissing) {
         "CREATE TABLE ZIPTEMP (CITY CHAR(40), ZIPCODE CHAR(15), USER CHAR(15), RECNO NUMERIC(15))"});
   ASSERT_TRUE(ltl::zip::prepareMatchList(db(), f)) << f.text();
   EXPECT_EQ(rows("SELECT COUNT(ZIPUSAGE) FROM ZIPTEMP"), "0");
+}
+
+TEST_P(ZipResolve, MatchListAndChoiceCountAreEachAllOrNothing) {
+  q32::Failure f;
+  ASSERT_TRUE(ltl::zip::prepareMatchList(db(), f)) << f.text();
+  ASSERT_TRUE(ltl::zip::fillMatchList(db(), "45402", "clerk", f)) << f.text();
+  for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+    SCOPED_TRACE(effect == q32::FaultPlan::Effect::FailStatement ? "failed statement" : "dropped connection");
+    // The user's list replaced by another zip's rows (and rows never chosen counted once).
+    const char* zip = effect == q32::FaultPlan::Effect::FailStatement ? "44101" : "63366";
+    ltltest::expectAllOrNothing(
+        db(), {"ZIPTEMP", "VXRLTL98"},
+        [&] {
+          q32::Failure e;
+          return ltl::zip::fillMatchList(db(), zip, "clerk", e).has_value();
+        },
+        effect);
+    ltltest::expectAllOrNothing(
+        db(), {"VXRLTL98"},
+        [&] {
+          q32::Failure e;
+          return ltl::zip::countChoice(db(), 2, e);
+        },
+        effect);
+  }
+  EXPECT_EQ(rows("SELECT USER,CITY FROM ZIPTEMP"), "clerk|O'FALLON");
+  EXPECT_EQ(rows("SELECT ZIPUSAGE FROM VXRLTL98 WHERE RECNO = 2"), "4");
+
+  // Making the list for the first time: a failure anywhere is reported, and the table is there
+  // whole (with its usage column) or not at all.
+  for (long long n = 1;; ++n) {
+    exec({"DROP TABLE IF EXISTS ZIPTEMP"});
+    q32::FaultPlan plan;
+    plan.nth = n;
+    db().injectFault(plan);
+    bool made = ltl::zip::prepareMatchList(db(), f);
+    bool met = db().faultFired();
+    db().clearFault();
+    q32::Failure g;
+    auto cols = q32::tableColumns(db(), "ZIPTEMP", g);
+    ASSERT_TRUE(cols) << g.text();
+    if (!met) {
+      EXPECT_TRUE(made) << f.text();
+      EXPECT_EQ(cols->size(), 8u);
+      break;
+    }
+    EXPECT_FALSE(made) << "a failure at statement " << n << " reported as success";
+    EXPECT_TRUE(cols->empty() || cols->size() == 8u) << "statement " << n;
+    ASSERT_LT(n, 50);
+  }
+  ASSERT_TRUE(ltl::zip::fillMatchList(db(), "44101", "clerk", f)) << f.text();
 }
 
 TEST_P(ZipResolve, EdiLookupsTakeTheFirstRowOfTheZip) {

@@ -5,6 +5,7 @@
 
 #include "ltl/rating/termserv.h"
 #include "tests/ltl/framework/screen_test_support.h"
+#include "tests/support/fault_check.h"
 
 namespace {
 
@@ -88,6 +89,37 @@ TEST_P(TerminalServiceDays, DaysMustBeWholeNumbersAndClosingOffersToSave) {
   w.close();
   EXPECT_FALSE(os::Driver::exists("termserv"));
   EXPECT_EQ(rows("SELECT SERVTIME FROM VXRLTL95 WHERE XTERM = 'TOL' AND YTERM = 'TOL'"), "5");
+}
+
+TEST_P(TerminalServiceDays, AcceptIsAllOrNothing) {
+  // From the screen: a failure anywhere is shown and leaves VXRLTL95 as it was; Accept again stores.
+  os::Driver w = open("x1a");
+  w.grid(kGrid).edit(1, 1, "4");
+  w.grid(kGrid).edit(2, 3, "1");
+  desk.alwaysAnswer("", "Sql Failure", os::Answer::Ok);
+  long long statements = ltltest::expectAllOrNothing(db(), {"VXRLTL95"}, [&] {
+    size_t shown = desk.boxes().size();
+    w.press(btn::Accept);
+    return desk.boxes().size() == shown;
+  });
+  EXPECT_GT(statements, 8) << "every pair of the three terminals";
+  EXPECT_EQ(stored(), "CLE|CLE|;CLE|DAY|4;CLE|TOL|;DAY|CLE|3;DAY|DAY|;DAY|TOL|;TOL|CLE|;TOL|DAY|;TOL|TOL|1");
+
+  // The service alone, with a failed statement and with a dropped connection.
+  for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+    std::string value = effect == q32::FaultPlan::Effect::FailStatement ? "6" : "7";
+    ltl::termserv::ServiceDays cells{{{"CLE", "DAY"}, value}, {{"CLE", "PIT"}, value}};
+    ltltest::expectAllOrNothing(
+        db(), {"VXRLTL95"},
+        [&] {
+          q32::Failure f;
+          return ltl::termserv::store(db(), cells, f);
+        },
+        effect);
+  }
+  EXPECT_EQ(
+      rows("SELECT SERVTIME FROM VXRLTL95 WHERE XTERM = 'CLE' AND YTERM IN ('DAY','PIT') ORDER BY YTERM"),
+      "7;7");
 }
 
 TEST_P(TerminalServiceDays, NoTerminalsShowNothing) {
