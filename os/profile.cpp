@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 
 namespace os {
 
@@ -298,17 +301,48 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
+// A writer holds its temporary file for the moment it takes to write and sync it; one older than
+// this was left by a writer that crashed.
+constexpr auto kStaleTemporary = std::chrono::minutes(1);
+
+// Removes the stale temporary files of path (".NAME.tmp.*" beside it).
+void removeStaleTemporaries(const fs::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".tmp.";
+  const auto now = fs::file_time_type::clock::now();
+  std::error_code ec;
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p.filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code tec;
+    auto when = fs::last_write_time(p, tec);
+    if (!tec && now - when > kStaleTemporary) fs::remove(p, tec);  // gone already is as good
+  }
+}
+
 // Replaces path with content so that a reader, or a crash, sees the old file or the new one whole.
 bool replaceFile(const fs::path& path, std::string_view content, std::string* error) {
   static std::atomic<unsigned> counter{0};
   fs::path dir = path.parent_path();
-  fs::path tmp = dir / ("." + path.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                        std::to_string(counter.fetch_add(1)));
   auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + std::strerror(errno);
     return false;
   };
+  removeStaleTemporaries(path);
+  // A name of this process and a count; should a crashed writer that had this process id have left
+  // one of that name, another is tried with a random part.
+  const std::string base = "." + path.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
+                           std::to_string(counter.fetch_add(1));
+  fs::path tmp = dir / base;
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    std::random_device random;
+    for (int attempt = 0; fd < 0 && errno == EEXIST && attempt < 100; ++attempt) {
+      char suffix[24];
+      std::snprintf(suffix, sizeof suffix, ".%08x%08x", random(), random());
+      tmp = dir / (base + suffix);
+      fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+  }
   if (fd < 0) return fail(tmp.string());
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);

@@ -30,14 +30,14 @@ int toInt(std::string_view s) {
   return v;
 }
 
-int expandYear(int yy, int thisYear) {
-  int lowest = thisYear - 80;
+}  // namespace
+
+int expandTwoDigitYear(int yy, const Date& today) {
+  int lowest = today.year() - 80;
   int y = lowest - lowest % 100 + yy;
   if (y < lowest) y += 100;
   return y;
 }
-
-}  // namespace
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -150,7 +150,8 @@ std::optional<Date> makeDate(std::string_view typed, const Date& today) {
     if (parts.size() == 3 && parts[2].size() != 2 && parts[2].size() != 4) return std::nullopt;
   }
   int year = today.year();
-  if (parts.size() == 3) year = parts[2].size() == 2 ? expandYear(toInt(parts[2]), today.year()) : toInt(parts[2]);
+  if (parts.size() == 3)
+    year = parts[2].size() == 2 ? expandTwoDigitYear(toInt(parts[2]), today) : toInt(parts[2]);
   return Date::make(year, toInt(parts[0]), toInt(parts[1]));
 }
 

@@ -43,6 +43,10 @@ class Date {
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
 
+// The year a two-digit year stands for: within the hundred years that run from 80 years before
+// today's year to 19 after it. Every reading of dates (fields, bound values, date escapes) uses it.
+int expandTwoDigitYear(int yy, const Date& today = Date::today());
+
 // Completes a date as a user types it: "3/7" (this year), "3/7/26", "03/07/2026", "3-7-26",
 // "0307" (this year), "030726", "03072026", or an ISO "2026-03-07". Two-digit years fall in the
 // hundred years that run from 80 years before today's year to 19 after it.

@@ -403,6 +403,123 @@ void insertSelectStar(Work& w) {
                  std::string(kRowidColumn) + "')).*";
 }
 
+// SELECT ... FOR UPDATE locks the rows it reads until the transaction ends, so that a check and
+// the change it allows cannot be split by another writer. SQLite has no row locks: its write
+// transactions (BEGIN IMMEDIATE) already hold the whole database, so the words are dropped there.
+void forUpdate(Work& w) {
+  const auto& s = w.sig;
+  if (s.size() < 3 || !w.isWord(s[0], "SELECT")) return;
+  size_t forAt = s[s.size() - 2], updateAt = s.back();
+  if (!w.isWord(forAt, "FOR") || !w.isWord(updateAt, "UPDATE") || w.depth[forAt] != 0) return;
+  w.blank(forAt > 0 && w.toks[forAt - 1].kind == T::Space ? forAt - 1 : forAt, updateAt);
+}
+
+// ---- which result columns are dates ----
+
+bool listEnd(const Work& w, size_t i) {
+  static constexpr std::string_view ends[] = {"FROM",  "WHERE",     "GROUP",  "HAVING", "ORDER", "LIMIT",
+                                              "UNION", "INTERSECT", "EXCEPT", "FOR",    "INTO"};
+  if (w.depth[i] != 0 || w.toks[i].kind != T::Ident) return false;
+  for (auto e : ends)
+    if (ieq(w.toks[i].text, e)) return true;
+  return false;
+}
+
+// What an expression (sig positions from..to, inclusive) says about being a date: nullopt when it
+// is not one; otherwise the column references it is a date through (none: always a date).
+std::optional<std::vector<std::pair<size_t, size_t>>> dateExpr(const Work& w, size_t from, size_t to) {
+  using Refs = std::vector<std::pair<size_t, size_t>>;
+  if (from > to) return std::nullopt;
+  const Tok& first = w.toks[w.sig[from]];
+  if (from == to && first.kind == T::Escape) return Refs{};
+  // A column, plain or qualified: a date when it is declared one.
+  if (from == to && (first.kind == T::Ident || first.kind == T::QIdent)) return Refs{{from, to}};
+  if (to == from + 2 && first.kind == T::Ident && w.toks[w.sig[from + 1]].kind == T::Dot &&
+      (w.toks[w.sig[to]].kind == T::Ident || w.toks[w.sig[to]].kind == T::QIdent))
+    return Refs{{from, to}};
+  if (first.kind == T::LParen && w.toks[w.sig[to]].kind == T::RParen &&
+      w.depth[w.sig[to]] == w.depth[w.sig[from]])
+    return dateExpr(w, from + 1, to - 1);
+  if (first.kind != T::Ident || from + 1 > to || w.toks[w.sig[from + 1]].kind != T::LParen ||
+      w.toks[w.sig[to]].kind != T::RParen || w.depth[w.sig[to]] != w.depth[w.sig[from + 1]])
+    return std::nullopt;
+  // The call spans the whole expression only if its parenthesis closes at `to`.
+  for (size_t k = from + 2; k < to; ++k)
+    if (w.toks[w.sig[k]].kind == T::RParen && w.depth[w.sig[k]] == w.depth[w.sig[from + 1]])
+      return std::nullopt;
+  if (ieq(first.text, "TODAY") && to == from + 2) return Refs{};
+  if (!ieq(first.text, "MIN") && !ieq(first.text, "MAX") && !ieq(first.text, "COALESCE") &&
+      !ieq(first.text, "IFNULL"))
+    return std::nullopt;
+  Refs refs;
+  bool any = false;
+  const int d = w.depth[w.sig[from + 1]] + 1;
+  size_t argStart = from + 2;
+  for (size_t k = from + 2; k <= to; ++k) {
+    if (k < to && !(w.toks[w.sig[k]].kind == T::Comma && w.depth[w.sig[k]] == d)) continue;
+    if (argStart == k) return std::nullopt;  // an empty argument
+    if (!(argStart + 1 == k && w.isWord(w.sig[argStart], "NULL"))) {
+      auto arg = dateExpr(w, argStart, k - 1);
+      if (!arg) return std::nullopt;
+      refs.insert(refs.end(), arg->begin(), arg->end());
+      any = true;
+    }
+    argStart = k + 1;
+  }
+  if (!any) return std::nullopt;
+  return refs;
+}
+
+// The date expressions of a SELECT's list, and for those that depend on columns a probe: the same
+// statement with those columns added to its list, whose declared types the engine can read.
+void resultDates(Work& w, Translation& out) {
+  const auto& s = w.sig;
+  if (s.empty() || !w.isWord(s[0], "SELECT")) return;
+  size_t k = 1;
+  if (k < s.size() && (w.isWord(s[k], "DISTINCT") || w.isWord(s[k], "ALL"))) ++k;
+  size_t end = k;
+  while (end < s.size() && !listEnd(w, s[end])) ++end;
+  if (end == k) return;
+  std::vector<std::pair<size_t, size_t>> items;
+  size_t start = k;
+  for (size_t j = k; j <= end; ++j) {
+    if (j < end && !(w.toks[s[j]].kind == T::Comma && w.depth[s[j]] == 0)) continue;
+    if (j == start) return;
+    items.push_back({start, j - 1});
+    start = j + 1;
+  }
+  for (size_t j = k; j < end; ++j)
+    if (w.toks[s[j]].kind == T::Star) return;  // columns unknown in number: declared types only
+  std::string probe;
+  int probeColumns = static_cast<int>(items.size());
+  for (size_t n = 0; n < items.size(); ++n) {
+    auto [from, to] = items[n];
+    // "expr AS name" and "expr name" name the column; the name is not part of the expression.
+    if (to > from + 1 && w.isWord(s[to - 1], "AS"))
+      to -= 2;
+    else if (to > from && (w.toks[s[to]].kind == T::Ident || w.toks[s[to]].kind == T::QIdent) &&
+             (w.toks[s[to - 1]].kind == T::RParen || w.toks[s[to - 1]].kind == T::Escape))
+      to -= 1;
+    auto refs = dateExpr(w, from, to);
+    // A bare column has its declared type already.
+    if (!refs || (refs->size() == 1 && (*refs)[0] == std::pair<size_t, size_t>{from, to})) continue;
+    ResultDate r;
+    r.position = static_cast<int>(n);
+    for (auto [a, b] : *refs) {
+      std::string text;
+      for (size_t i = s[a]; i <= s[b]; ++i) text += w.repl[i] ? *w.repl[i] : std::string(w.toks[i].text);
+      probe += ", " + text;
+      r.columns.push_back(probeColumns++);
+    }
+    out.resultDates.push_back(std::move(r));
+  }
+  if (probe.empty()) return;
+  std::string saved = w.after[s[end - 1]];
+  w.after[s[end - 1]] += probe;
+  out.probeSql = w.text();
+  w.after[s[end - 1]] = saved;
+}
+
 bool selectsStar(const Work& w) {
   for (size_t k = 1; k < w.sig.size(); ++k) {
     if (w.toks[w.sig[k]].kind != T::Star) continue;
@@ -493,6 +610,10 @@ Translation run(std::string_view sql, Engine engine, bool full) {
     if (first == "ALTER" && !alterTable(w, error)) {
       out.error = error;
       return out;
+    }
+    if (engine == Engine::SQLite) {
+      forUpdate(w);
+      resultDates(w, out);
     }
     if (engine == Engine::PostgreSQL) {
       orderByNulls(w);

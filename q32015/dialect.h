@@ -4,7 +4,8 @@
 // The dialect: {MM/DD/YYYY} date escapes ({} is NULL), TODAY(), NUMVAL(x), STR(x[,w,d]),
 // LTRIM/TRIM/LEFT/RIGHT, abs() on text, ROWID, PACK table, CHAR(n)/NUMERIC(p[,s])/DATE
 // in CREATE TABLE and ALTER TABLE ... ADD, USER and CURRENT as column names,
-// INSERT INTO t SELECT * FROM u, '?' placeholders.
+// INSERT INTO t SELECT * FROM u, '?' placeholders, SELECT ... FOR UPDATE (a no-op on SQLite, whose
+// write transactions hold the whole database).
 //
 // What the translation settles for both engines alike:
 // - CHAR columns default to '' (so "<> '1'" finds never-set rows); this is added to
@@ -17,11 +18,20 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace q32 {
 
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine engine);
+
+// A result column of a SELECT that holds dates without a declared type of its own: a date escape,
+// TODAY(), or MIN/MAX/COALESCE/IFNULL of those and of columns. When `columns` is not empty it is a
+// date only if every one of those columns (positions in Translation::probeSql) is declared DATE.
+struct ResultDate {
+  int position = 0;  // 0-based in the select list
+  std::vector<int> columns;
+};
 
 struct Translation {
   enum class Kind { Statement, Empty, Begin, Commit, Rollback };
@@ -30,6 +40,10 @@ struct Translation {
   int params = 0;          // number of '?' placeholders
   bool hideRowid = false;  // PostgreSQL: a '*' result must not show the rowid column
   std::string error;       // why the statement was refused; empty when translated
+  // Engines that keep dates as text (SQLite) learn from these which expressions are dates; every
+  // other value is text, however much it looks like a date.
+  std::vector<ResultDate> resultDates;
+  std::string probeSql;  // the SELECT with the columns of resultDates added to its list, or empty
 
   bool ok() const { return error.empty(); }
 };

@@ -1,5 +1,6 @@
 #include "q32015/money.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,9 +12,19 @@ namespace {
 
 using i128 = __int128;
 
+[[noreturn]] void outOfRange() {
+  throw std::overflow_error("decimal value out of range");
+}
+
+i128 checkedMul(i128 a, i128 b) {
+  i128 r;
+  if (__builtin_mul_overflow(a, b, &r)) outOfRange();
+  return r;
+}
+
 i128 pow10(int n) {
   i128 r = 1;
-  for (int i = 0; i < n; ++i) r *= 10;
+  for (int i = 0; i < n; ++i) r = checkedMul(r, 10);
   return r;
 }
 
@@ -24,15 +35,9 @@ i128 divRound(i128 num, i128 den) {
   if (r != 0) {
     i128 ar = r < 0 ? -r : r;
     i128 ad = den < 0 ? -den : den;
-    if (ar * 2 >= ad) q += ((num < 0) != (den < 0)) ? -1 : 1;
+    if (ar >= ad - ar) q += ((num < 0) != (den < 0)) ? -1 : 1;  // 2*ar >= ad, without doubling
   }
   return q;
-}
-
-i128 checkedMul(i128 a, i128 b) {
-  i128 r;
-  if (__builtin_mul_overflow(a, b, &r)) throw std::overflow_error("decimal value out of range");
-  return r;
 }
 
 // Brings both values to the same scale, exactly.
@@ -60,7 +65,8 @@ Decimal Decimal::fromUnits(i128 mantissa, int scale) {
     d.mant_ = checkedMul(mantissa, pow10(-scale));
     d.scale_ = 0;
   } else if (scale > kMaxScale) {
-    d.mant_ = divRound(mantissa, pow10(scale - kMaxScale));
+    // Beyond 38 places below the kept ones every mantissa rounds to nothing.
+    d.mant_ = scale - kMaxScale > 38 ? 0 : divRound(mantissa, pow10(scale - kMaxScale));
     d.scale_ = kMaxScale;
   } else {
     d.mant_ = mantissa;
@@ -89,11 +95,11 @@ std::optional<Decimal> Decimal::parse(std::string_view text, bool allowDollar) {
       continue;
     }
     if (c < '0' || c > '9') return std::nullopt;
-    if (ndigits == 0 && c == '0' && !point) continue;  // leading zeros carry nothing
-    if (ndigits >= 36) return std::nullopt;
-    mant = mant * 10 + (c - '0');
-    ++ndigits;
     if (point) ++scale;
+    if (ndigits == 0 && c == '0') continue;  // leading zeros carry nothing, before or after the point
+    if (ndigits >= 36) return std::nullopt;
+    mant = checkedMul(mant, 10) + (c - '0');
+    ++ndigits;
   }
   // A lone sign, "$" or "." is not a number; "0" and "0.00" are.
   bool sawDigit = false;
@@ -112,13 +118,24 @@ Decimal Decimal::numval(std::string_view text) {
   return Decimal();
 }
 
-Decimal Decimal::fromDouble(double v) {
-  if (!std::isfinite(v)) return Decimal();
-  char buf[64];
+namespace {
+// Fixed-point text that reads back as v: its shortest form, or for a whole number too large for
+// that every digit of it (1e36 is 1000000000000000042420637374017961984).
+std::optional<std::string> shortestFixed(double v) {
+  if (!std::isfinite(v)) return std::nullopt;
+  char buf[400];  // the longest, 5e-324, is 326 characters
   auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (res.ec != std::errc()) return Decimal();
-  if (auto d = parse(std::string_view(buf, res.ptr - buf))) return *d;
-  return Decimal();
+  if (res.ec != std::errc()) return std::nullopt;
+  return std::string(buf, res.ptr);
+}
+}  // namespace
+
+Decimal Decimal::fromDouble(double v) {
+  auto text = shortestFixed(v);
+  if (!text) outOfRange();
+  auto d = parse(*text);
+  if (!d) outOfRange();
+  return *d;
 }
 
 Decimal Decimal::rounded(int places) const {
@@ -143,9 +160,9 @@ std::string Decimal::format(int places) const {
   if (places < 0) places = 0;
   if (places > kMaxScale) places = kMaxScale;
   Decimal r = rounded(places);
-  i128 m = r.mant_ * pow10(places - r.scale_);
-  bool neg = m < 0;
-  std::string s = digits(neg ? -m : m);
+  // The places the value lacks are zeros written out, not a multiplication that could overflow.
+  bool neg = r.mant_ < 0;
+  std::string s = digits(neg ? -r.mant_ : r.mant_) + std::string(static_cast<size_t>(places - r.scale_), '0');
   if (places > 0) {
     if (static_cast<int>(s.size()) <= places) s.insert(0, places + 1 - s.size(), '0');
     s.insert(s.size() - places, ".");
@@ -174,7 +191,7 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
   int s;
   align(am, a.scale_, bm, b.scale_, s);
   i128 r;
-  if (__builtin_add_overflow(am, bm, &r)) throw std::overflow_error("decimal value out of range");
+  if (__builtin_add_overflow(am, bm, &r)) outOfRange();
   return Decimal::fromUnits(r, s);
 }
 
@@ -200,7 +217,7 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
     num = a.mant_;
     return Decimal::fromUnits(divRound(num, checkedMul(b.mant_, pow10(-shift))), target);
   }
-  throw std::overflow_error("decimal value out of range");
+  outOfRange();
 }
 
 int compare(const Decimal& a, const Decimal& b) {
@@ -212,6 +229,9 @@ int compare(const Decimal& a, const Decimal& b) {
 
 }  // namespace q32
 
+// A value beyond the decimal range (more than 36 digits) is a whole number as a double: it has no
+// places to round, so it comes back unchanged. What is not a number comes back as it is, and has
+// no text.
 double VXRRound(double value, int decimals) {
   try {
     return q32::Decimal::fromDouble(value).rounded(decimals).toDouble();
@@ -224,6 +244,9 @@ std::string VXRSRound(double value, int decimals) {
   try {
     return q32::Decimal::fromDouble(value).format(decimals);
   } catch (const std::exception&) {
-    return std::string();
+    auto text = q32::shortestFixed(value);
+    if (!text) return std::string();
+    int places = std::clamp(decimals, 0, q32::Decimal::kMaxScale);
+    return places > 0 ? *text + "." + std::string(static_cast<size_t>(places), '0') : *text;
   }
 }

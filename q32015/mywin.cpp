@@ -308,6 +308,7 @@ bool MyWin::Save() {
   os::WaitCursor wait;
   const bool isNew = data_->RECNO < 1;
   Failure f;
+  PVData stored(def_.fields);  // the row as it was before this save
   {
     Transaction tx(*db_);
     if (!tx.ok()) {
@@ -328,7 +329,7 @@ bool MyWin::Save() {
         showSqlFailure(f);
         return false;
       }
-    } else if (!records_->update(*data_, f)) {
+    } else if (!records_->load(data_->RECNO, stored, f) || !records_->update(*data_, f)) {
       if (!f.failed()) {
         f.statement = table_;
         f.message = "the record is no longer there: another user deleted it";
@@ -336,7 +337,8 @@ bool MyWin::Save() {
       showSqlFailure(f);
       return false;
     }
-    if (!storeChildren(*db_, *data_, f) || !tx.commit()) {
+    if ((!isNew && !moveKeyedChildren(stored, *data_, f)) || !storeChildren(*db_, *data_, f) ||
+        !tx.commit()) {
       if (!f.failed()) f = tx.failure();
       if (isNew) {
         data_->RECNO = 0;
@@ -399,9 +401,6 @@ bool MyWin::Previous() {
 
 bool MyWin::Delete() {
   if (!data_->stored()) return false;
-  double keep = data_->RECNO;
-  data_->fromScreen(HWindow());
-  data_->RECNO = keep;
   if (os::messageBox(HWindow(), "Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?",
                      os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
     return false;
@@ -412,7 +411,11 @@ bool MyWin::Delete() {
   Failure f;
   {
     Transaction tx(*db_);
-    if (!tx.ok() || !deleteChildren(*db_, *data_, f) || !records_->remove(gone, f) || !tx.commit()) {
+    // Children are found from the row as stored: the form may show a key typed over it.
+    PVData stored(def_.fields);
+    bool ok = tx.ok() && (records_->load(gone, stored, f) || !f.failed());
+    if (ok && stored.stored()) ok = deleteKeyedChildren(stored, f) && deleteChildren(*db_, stored, f);
+    if (!ok || !records_->remove(gone, f) || !tx.commit()) {
       if (!f.failed()) f = tx.failure();
       showSqlFailure(f);
       browse_->PositionOn(Sql("RECNO = ?").bind(whole(gone)));
@@ -423,6 +426,40 @@ bool MyWin::Delete() {
   clearToNew();
   os::setFocus(item(def_.keyId));
   os::beep();
+  return true;
+}
+
+bool MyWin::moveKeyedChildren(const PVData& stored, const PVData& saved, Failure& f) {
+  const std::string& from = stored.get(def_.keyColumn);
+  const std::string& to = saved.get(def_.keyColumn);
+  if (from == to) return true;
+  for (const auto& c : def_.keyedChildren) {
+    if (!Ident::valid(c.table) || !Ident::valid(c.linkColumn)) {
+      f.statement = c.table;
+      f.message = "not a plain table or column name";
+      return false;
+    }
+    if (!db_->run(Sql("UPDATE " + c.table + " SET " + c.linkColumn + " = ? WHERE " + c.linkColumn + " = ?")
+                      .bind(to)
+                      .bind(from),
+                  f))
+      return false;
+  }
+  return true;
+}
+
+bool MyWin::deleteKeyedChildren(const PVData& stored, Failure& f) {
+  for (const auto& c : def_.keyedChildren) {
+    if (!Ident::valid(c.table) || !Ident::valid(c.linkColumn)) {
+      f.statement = c.table;
+      f.message = "not a plain table or column name";
+      return false;
+    }
+    if (!db_->run(Sql("DELETE FROM " + c.table + " WHERE " + c.linkColumn + " = ?")
+                      .bind(stored.get(def_.keyColumn)),
+                  f))
+      return false;
+  }
   return true;
 }
 

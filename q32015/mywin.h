@@ -23,6 +23,9 @@
 //              Previous beep at the ends;
 //   Delete     "Item Will Be Deleted! Do You Wish To Continue? " (caption "Delete Item?"), then shows
 //              the next record, else the previous one, else an empty record with a beep;
+//   children   rows of other tables that name the record by its key (keyedChildren) move to a new
+//              key when it is saved and go when it is deleted, in the same transaction; Delete and
+//              that move work on the record as stored (re-read by RECNO), never on the key as typed;
 //   key field  leaving it on a new record with a reference that is stored shows that record;
 //   lookups    F2 in a field that has one, or its lookup button, opens the lookup window; a choice
 //              fills the field, marks the record changed and moves to the next field.
@@ -61,6 +64,13 @@ constexpr int lookupButtonId(int fieldId) {
   return 2000 + fieldId;
 }
 
+// Rows of another table that belong to a record by its key (comments, lines): they follow the
+// record when its key changes and go with it when it is deleted.
+struct KeyedChildren {
+  std::string table;
+  std::string linkColumn;  // holds the owner's key
+};
+
 struct RecordScreenDef {
   std::string view;            // the view (its table by the module's view definitions, else the same name)
   std::string module = "ltl";  // whose view definitions
@@ -83,6 +93,7 @@ struct RecordScreenDef {
   int findByName = 0;
 
   std::vector<FieldLookup> lookups;
+  std::vector<KeyedChildren> keyedChildren;
 };
 
 // A view bound to an SQL result set: the screen's table, its database and its record buffer.
@@ -154,7 +165,8 @@ class MyWin : public SQLViewDlg {
   virtual void afterSaved(const PVData&) {}
   // After a record (or an empty one) is shown: derived controls, grids.
   virtual void afterShow() {}
-  // Inside the delete's transaction: the record's child rows.
+  // Inside the delete's transaction, after the keyed children: the record's other child rows. The
+  // record is given as stored, whatever the form shows.
   virtual bool deleteChildren(Database&, const PVData&, Failure&) { return true; }
   // A field the user left (or filled by its lookup): fill what depends on it. Return false to keep
   // the focus in the field (the screen has shown why).
@@ -208,6 +220,8 @@ class MyWin : public SQLViewDlg {
   std::intptr_t onFieldExit(const os::FieldExit& e);
   bool keyFieldLeft();
   bool checkDates();
+  bool moveKeyedChildren(const PVData& stored, const PVData& saved, Failure& f);
+  bool deleteKeyedChildren(const PVData& stored, Failure& f);
 
   RecordScreenDef def_;
   std::unique_ptr<PVData> data_;

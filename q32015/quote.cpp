@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "q32015/dates.h"
+
 namespace q32 {
 
 namespace {
@@ -197,7 +199,7 @@ std::optional<std::string> isoDate(std::string_view text) {
   } else {  // MM/DD/YYYY or MM/DD/YY
     if (n1 > 2 || (n3 != 2 && n3 != 4)) return std::nullopt;
     m = a, d = b, y = c;
-    if (n3 == 2) y += y < 50 ? 2000 : 1900;
+    if (n3 == 2) y = expandTwoDigitYear(y);
   }
   if (!validDate(y, m, d)) return std::nullopt;
   char buf[16];

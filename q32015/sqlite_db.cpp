@@ -74,9 +74,13 @@ void fnSide(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // How a result column is read back as text.
 struct ColumnKind {
-  enum { Plain, Date, Scaled, Expression } kind = Plain;
+  enum { Plain, Date, Scaled, Expression } kind = Plain;  // Expression: no declared type
   int scale = 0;
 };
+
+bool declaredDate(const char* decl) {
+  return decl && sqlite3_stricmp(decl, "DATE") == 0;
+}
 
 ColumnKind kindOf(const char* decl) {
   if (!decl) return {ColumnKind::Expression, 0};
@@ -103,7 +107,9 @@ class SqliteDatabase;
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::string_view sql, int params);
+  // dates: the expression columns that hold dates.
+  SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::string_view sql, int params,
+                  const std::vector<bool>& dates);
   ~SqliteStatement() override;
   bool execute(std::span<const Value> params, Failure& failure) override;
   bool next() override {
@@ -226,7 +232,30 @@ class SqliteDatabase final : public Database {
       f.message = "placeholders other than '?' are not taken";
       return nullptr;
     }
-    return std::make_unique<SqliteStatement>(*this, st, original, t.params);
+    return std::make_unique<SqliteStatement>(*this, st, original, t.params, expressionDates(t, st));
+  }
+
+  // Dates are text here, so an expression's value is read as a date only when the dialect says the
+  // expression is one (and the columns it is made of are declared DATE); any other text, however
+  // much it looks like a date, is returned as it is.
+  std::vector<bool> expressionDates(const Translation& t, sqlite3_stmt* st) {
+    std::vector<bool> dates(static_cast<size_t>(sqlite3_column_count(st)), false);
+    sqlite3_stmt* probe = nullptr;
+    if (!t.probeSql.empty() && sqlite3_prepare_v2(db_, t.probeSql.data(), static_cast<int>(t.probeSql.size()),
+                                                  &probe, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(probe);
+      probe = nullptr;
+    }
+    for (const auto& r : t.resultDates) {
+      if (r.position < 0 || r.position >= static_cast<int>(dates.size())) continue;
+      bool date = true;
+      for (int c : r.columns)
+        date = date && probe && c < sqlite3_column_count(probe) &&
+               declaredDate(sqlite3_column_decltype(probe, c));
+      dates[static_cast<size_t>(r.position)] = date;
+    }
+    sqlite3_finalize(probe);
+    return dates;
   }
 
   std::string beginSql() const override { return "BEGIN IMMEDIATE; SAVEPOINT q32_outer"; }
@@ -337,13 +366,18 @@ class SqliteDatabase final : public Database {
   std::map<std::string, long long> pending_;  // counters reserved in the open transaction
 };
 
-SqliteStatement::SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::string_view sql, int params)
+SqliteStatement::SqliteStatement(SqliteDatabase& db, sqlite3_stmt* st, std::string_view sql, int params,
+                                 const std::vector<bool>& dates)
     : db_(db), st_(st), ncols_(sqlite3_column_count(st)) {
   sql_ = sql;
   params_ = params;
   kinds_.reserve(static_cast<size_t>(ncols_));
   for (int c = 0; c < ncols_; ++c) {
-    kinds_.push_back(kindOf(sqlite3_column_decltype(st, c)));
+    ColumnKind k = kindOf(sqlite3_column_decltype(st, c));
+    if (k.kind == ColumnKind::Expression)
+      k.kind = static_cast<size_t>(c) < dates.size() && dates[static_cast<size_t>(c)] ? ColumnKind::Date
+                                                                                      : ColumnKind::Plain;
+    kinds_.push_back(k);
     const char* name = sqlite3_column_name(st, c);
     names_.emplace_back(name ? name : "");
   }
@@ -385,7 +419,7 @@ void SqliteStatement::readRow() {
       default: {
         auto p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
         std::string_view v(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st_, c)));
-        if ((k.kind == ColumnKind::Date || k.kind == ColumnKind::Expression) && isoDateText(v)) {
+        if (k.kind == ColumnKind::Date && isoDateText(v)) {
           out.resize(10);
           std::memcpy(out.data(), v.data() + 5, 2);
           out[2] = '/';

@@ -7,9 +7,17 @@
 
 namespace ltl {
 
+namespace {
+// The lines name their record by its key: they move and go with it.
+q32::RecordScreenDef withLines(q32::RecordScreenDef def, const LinedFileSpec& spec) {
+  def.keyedChildren.push_back({spec.lines.table, spec.lines.linkColumn});
+  return def;
+}
+}  // namespace
+
 LinedFileDlg::LinedFileDlg(os::Hwnd parent, const os::DialogTemplate& t, q32::RecordScreenDef def,
                            LinedFileSpec spec, std::unique_ptr<q32::PVData> data)
-    : MyWin(parent, t, std::move(def), std::move(data)), spec_(std::move(spec)) {}
+    : MyWin(parent, t, withLines(std::move(def), spec), std::move(data)), spec_(std::move(spec)) {}
 
 void LinedFileDlg::setupScreen() {
   if (spec_.nameId) os::setReadOnly(item(spec_.nameId), true);
@@ -33,10 +41,6 @@ bool LinedFileDlg::validateKey() {
 
 bool LinedFileDlg::storeChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
   return spec_.lines.store(db, item(spec_.gridId), data.get(definition().keyColumn), failure);
-}
-
-bool LinedFileDlg::deleteChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
-  return spec_.lines.remove(db, data.get(definition().keyColumn), failure);
 }
 
 void LinedFileDlg::afterShow() {

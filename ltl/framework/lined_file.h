@@ -29,7 +29,6 @@ class LinedFileDlg : public q32::MyWin {
   void setupScreen() override;
   bool validateKey() override;
   bool storeChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) override;
-  bool deleteChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) override;
   void afterShow() override;
   bool fieldLeft(int id) override;
   std::intptr_t screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;

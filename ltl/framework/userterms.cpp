@@ -48,6 +48,7 @@ q32::RecordScreenDef userDef() {
   d.findStatement = "SELECT USER,STR(RECNO) FROM VXRLTL26";
   d.lookups = {lookups::users(ut::User)};
   for (int id : ut::Terminals) d.lookups.push_back(lookups::terminalFile(id));
+  d.keyedChildren = {{ut::kCommentTable, "LINK"}};  // the user's comments
   return d;
 }
 
@@ -110,23 +111,6 @@ bool PVvxrltl26Dlg::validateFields() {
     describe(i);
   }
   return true;
-}
-
-bool PVvxrltl26Dlg::deleteChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
-  return db.run(q32::Sql("DELETE FROM VXRLTL26C WHERE LINK = ?").bind(data.get("USER")), failure);
-}
-
-bool PVvxrltl26Dlg::storeChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) {
-  const std::string& user = data.get("USER");
-  if (shownUser_.empty() || shownUser_ == user) return true;
-  if (!db.run(q32::Sql("UPDATE VXRLTL26C SET LINK = ? WHERE LINK = ?").bind(user).bind(shownUser_), failure))
-    return false;
-  shownUser_ = user;
-  return true;
-}
-
-void PVvxrltl26Dlg::afterShow() {
-  shownUser_ = data().stored() ? data().get("USER") : std::string();
 }
 
 std::intptr_t PVvxrltl26Dlg::screenCommand(int id, unsigned) {

@@ -32,14 +32,10 @@ class PVvxrltl26Dlg : public q32::MyWin {
   void setupScreen() override;
   bool validateFields() override;
   bool fieldLeft(int id) override;
-  bool deleteChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) override;
-  bool storeChildren(q32::Database& db, const q32::PVData& data, q32::Failure& failure) override;
-  void afterShow() override;
   std::intptr_t screenCommand(int id, unsigned code) override;
 
  private:
   void describe(int index);
-  std::string shownUser_;  // the user the record had when shown, so renaming keeps its comments
 };
 
 }  // namespace ltl

@@ -173,14 +173,22 @@ bool setLevel(q32::Database& db, std::string_view acting, std::string_view accou
   q32::Transaction t(db);
   if (!t.ok()) return fail(error, "Cannot start a transaction: " + t.failure().message);
   VXRSConnection c(db.shared_from_this());
+  // The level-9 users, locked until the change is committed: two administrators changing levels
+  // at the same moment are taken one after the other, and each sees what the other did. Both the
+  // acting user's right and the rule that one level-9 user remains are judged on these rows.
+  if (!c.ExecSQL("SELECT USERNAME FROM VXRCMP01 WHERE USERLEVEL = '9' FOR UPDATE"))
+    return fail(error, sqlFailure(c));
+  bool actingIsTop = false, accountIsTop = false, othersAtTop = false;
+  while (c.FetchNext()) {
+    std::string_view name = q32::trimRight(c.ColumnText(1));
+    actingIsTop = actingIsTop || name == acting;
+    accountIsTop = accountIsTop || name == account;
+    othersAtTop = othersAtTop || name != account;
+  }
+  if (!actingIsTop) return fail(error, "Only a level 9 user can change user levels");
   if (current) {
-    if (*current == kTopLevel && level < kTopLevel) {
-      if (!c.ExecSQL(q32::Sql("SELECT COUNT(*) FROM VXRCMP01 WHERE USERLEVEL = '9' AND USERNAME <> ?")
-                         .bind(account)))
-        return fail(error, sqlFailure(c));
-      if (c.FetchNext() && q32::trim(c.ColumnText(1)) == "0")
-        return fail(error, "At least one user must keep level 9");
-    }
+    if (accountIsTop && level < kTopLevel && !othersAtTop)
+      return fail(error, "At least one user must keep level 9");
     if (!c.ExecSQL(q32::Sql("UPDATE VXRCMP01 SET USERLEVEL = ? WHERE USERNAME = ?")
                        .bind(levelText(level))
                        .bind(account)))

@@ -22,7 +22,7 @@ TEST_P(Demo, LoadsAConsistentSet) {
 
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL87"), "4");
   EXPECT_EQ(result.rowsOf("VXRLTL87"), 4);
-  EXPECT_EQ(flat(query("SELECT RECNO,CUSTCODE,NEXTNUM FROM VXRLTL20")), "1|DEMO|100001");
+  EXPECT_EQ(flat(query("SELECT RECNO,CUSTCODE,NEXTNUM FROM VXRLTL20")), "1|DEMO|100007");
   for (const char* table :
        {"VXRLTL24", "VXRLTL28", "VXRAR50", "VXRAR58", "VXRTR59", "VXRAP50", "VXRTR65", "VXRLTL29"})
     EXPECT_GT(std::stoi(scalar(std::string("SELECT COUNT(*) FROM ") + table)), 0) << table;
@@ -59,6 +59,85 @@ TEST_P(Demo, LoadsAConsistentSet) {
   EXPECT_GT(next, std::stoll(scalar("SELECT MAX(RECNO) FROM VXRLTL87")));
   next = q32::nextNumber(db(), "VXRLTL98", 1, 100, f);
   EXPECT_GT(next, std::stoll(scalar("SELECT MAX(RECNO) FROM VXRLTL98")));
+}
+
+// Freight bills with their lines, PO numbers and edit log, tied to the rest of the demo set.
+TEST_P(Demo, FreightBillsAreConsistentWithTheRestOfTheSet) {
+  auto result = host::loadDemoData(db(), host::dataDirectory());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.rowsOf("VXRLTL81"), 8);
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLTL81"), "8");
+  // Every reference points at a real customer, rep, terminal; parties at the file their flag names.
+  for (const char* orphan :
+       {"SELECT COUNT(*) FROM VXRLTL81 WHERE BILLTO NOT IN (SELECT REFERENCE FROM VXRAR50)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE BILLREP NOT IN (SELECT REFERENCE FROM VXRAR58)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE ORGTERM NOT IN (SELECT REFERENCE FROM VXRLTL87)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE DESTTERM NOT IN (SELECT REFERENCE FROM VXRLTL87)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE ROUTE <> '' AND ROUTE NOT IN (SELECT REFERENCE FROM VXRLTL24)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE SHIPSRCH = 'C' AND SHIPPER NOT IN (SELECT REFERENCE FROM "
+        "VXRAR50)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE SHIPSRCH = 'S' AND SHIPPER NOT IN (SELECT REFERENCE FROM "
+        "VXRTR59)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE CONSRCH = 'C' AND CONSIGNEE NOT IN (SELECT REFERENCE FROM "
+        "VXRAR50)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE CONSRCH = 'S' AND CONSIGNEE NOT IN (SELECT REFERENCE FROM "
+        "VXRTR59)",
+        "SELECT COUNT(*) FROM VXRLTL81 WHERE VENDREF1 <> '' AND VENDREF1 NOT IN (SELECT REFERENCE FROM "
+        "VXRLTL29)",
+        // The zip service file serves each end from the bill's terminal.
+        "SELECT COUNT(*) FROM VXRLTL81 B WHERE NOT EXISTS (SELECT * FROM VXRLTL98 Z WHERE Z.ZIPCODE = "
+        "B.SHIPZIP "
+        "AND Z.INTCODE = B.ORGTERM)",
+        "SELECT COUNT(*) FROM VXRLTL81 B WHERE NOT EXISTS (SELECT * FROM VXRLTL98 Z WHERE Z.ZIPCODE = "
+        "B.CONZIP "
+        "AND Z.INTCODE = B.DESTTERM)",
+        "SELECT COUNT(*) FROM VXRLTL82 WHERE BILLNUMBER NOT IN (SELECT BILLNUMBER FROM VXRLTL81)",
+        "SELECT COUNT(*) FROM VXRTRPO WHERE SOURCE = 'F' AND SOURCEREF NOT IN (SELECT BILLNUMBER FROM "
+        "VXRLTL81)",
+        "SELECT COUNT(*) FROM VXRTRPO P WHERE SOURCE = 'F' AND NOT EXISTS (SELECT * FROM VXRLTL81 B WHERE "
+        "B.BILLNUMBER = P.SOURCEREF AND STR(B.RECNO) = STR(NUMVAL(P.SOURCERCNO)) AND B.BILLTO = P.CUSTREF)",
+        "SELECT COUNT(*) FROM VXRLT81a WHERE BILLNUMBER NOT IN (SELECT BILLNUMBER FROM VXRLTL81)"})
+    EXPECT_EQ(scalar(orphan), "0") << orphan;
+
+  // Each bill's summary lines agree with its freight lines and its header amounts.
+  for (auto& bill : query("SELECT BILLNUMBER,INVAMT,BILLAMT FROM VXRLTL81 ORDER BY RECNO")) {
+    SCOPED_TRACE(bill[0]);
+    double freight = 0, sub = 0, fuel = 0, invoice = 0;
+    for (auto& line :
+         query(q32::Sql("SELECT DESCRIPT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER = ? ORDER BY RECNO")
+                   .bind(bill[0]))) {
+      double amount = std::stod(line[1]);
+      if (line[0] == "Sub Total")
+        sub = amount;
+      else if (line[0] == "Fuel Surcharge")
+        fuel = amount;
+      else if (line[0] == "Invoice Total")
+        invoice = amount;
+      else
+        freight += amount;
+    }
+    EXPECT_NE(freight, 0);
+    EXPECT_NEAR(sub, freight, 0.005);
+    EXPECT_NEAR(fuel, sub * 0.185, 0.0051) << "the configured fuel surcharge of 18.50%";
+    EXPECT_NEAR(invoice, sub + fuel, 0.005);
+    EXPECT_NEAR(std::stod(bill[1]), invoice, 0.005);
+    EXPECT_EQ(bill[1], bill[2]);
+  }
+  // A negative bill mirrors its bill; each bill has an entry in the edit log.
+  EXPECT_EQ(scalar("SELECT INVAMT FROM VXRLTL81 WHERE BILLNUMBER = '100004Z1'"), "-298.62");
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLT81a WHERE EDITTYPE = 'N'"), "8");
+  EXPECT_EQ(scalar("SELECT EDITDATE FROM VXRLT81a WHERE BILLNUMBER = '100001' AND EDITTYPE = 'N'"),
+            "02/05/2024");
+
+  // The next pro number handed out is above every demo bill.
+  long long largest = 0;
+  for (auto& row : query("SELECT BILLNUMBER FROM VXRLTL81"))
+    if (row[0].find_first_not_of("0123456789") == std::string::npos)
+      largest = std::max(largest, std::stoll(row[0]));
+  EXPECT_EQ(scalar("SELECT NEXTNUM FROM VXRLTL20"), std::to_string(largest + 1));
+  q32::Failure f;
+  EXPECT_GT(q32::nextNumber(db(), "VXRLTL82", 1, 100, f),
+            std::stoll(scalar("SELECT MAX(RECNO) FROM VXRLTL82")));
 }
 
 TEST_P(Demo, GoesOnlyIntoAnEmptyDatabase) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -345,6 +346,34 @@ TEST_F(Profile, ReadersNeverSeeAHalfWrittenFileEvenWhenTheWriterIsKilled) {
   EXPECT_EQ(os::getProfileString("End", "mark", "cut", file), "yes");
   EXPECT_EQ(os::profileKeyNames("Big", file).size(), 1000u);
   EXPECT_NE(os::getProfileString("Big", "Col0", "", file), std::string(20, 'w'));  // the writer did write
+}
+
+// A writer that crashed leaves its temporary file behind; a later process may get the same process
+// id. Its writes still go through, and leftovers older than a minute are cleared away, while a
+// fresh one (another writer at work) and other files are left alone.
+TEST_F(Profile, LeftoversOfACrashedWriterNeitherBlockWritesNorStay) {
+  write("[S]\nk=old\n");
+  const std::string mine = ".vxrlocal.ini.tmp." + std::to_string(::getpid()) + ".";
+  for (int n = 0; n < 3000; ++n) scratch::write(dir / (mine + std::to_string(n)), "half");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  for (const char* name : {".vxrlocal.ini.tmp.99999999.0", ".vxrlocal.ini.tmp.4.7.x", ".other.ini.tmp.5.0"}) {
+    scratch::write(dir / name, "half");
+    fs::last_write_time(dir / name, old);
+  }
+  scratch::write(dir / ".vxrlocal.ini.tmp.77777777.1", "at work");
+
+  std::string error;
+  ASSERT_TRUE(os::writeProfileString("S", "k", "new", file, &error)) << error;
+  EXPECT_EQ(os::getProfileString("S", "k", "", file), "new");
+  EXPECT_FALSE(fs::exists(dir / ".vxrlocal.ini.tmp.99999999.0"));
+  EXPECT_FALSE(fs::exists(dir / ".vxrlocal.ini.tmp.4.7.x"));
+  EXPECT_TRUE(fs::exists(dir / ".other.ini.tmp.5.0"));
+  EXPECT_TRUE(fs::exists(dir / ".vxrlocal.ini.tmp.77777777.1"));
+  EXPECT_TRUE(fs::exists(dir / (mine + "0")));
+  size_t temporaries = 0;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    temporaries += e.path().filename().string().rfind(".vxrlocal.ini.tmp.", 0) == 0;
+  EXPECT_EQ(temporaries, 3001u) << "the write left none of its own";
 }
 
 TEST_F(Profile, CompareAndSetLetsExactlyOneWorkstationTakeTheFlag) {

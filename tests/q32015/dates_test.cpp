@@ -1,4 +1,5 @@
 #include "q32015/dates.h"
+#include "q32015/quote.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,28 @@ TEST(Dates, CompletesWhatAUserTypes) {
       EXPECT_FALSE(d) << c.typed << " gave " << d->mdy();
     }
   }
+}
+
+// A two-digit year means one year wherever a date is read: typed into a field, bound to a
+// statement or written in a date escape.
+TEST(Dates, TwoDigitYearsReadAlikeEverywhere) {
+  struct Case {
+    const char* text;
+    const char* iso;
+  } cases[] = {
+      {"12/31/49", "1949-12-31"}, {"1/1/46", "1946-01-01"},   {"1/1/45", "2045-01-01"},
+      {"6/1/26", "2026-06-01"},   {"12-31-99", "1999-12-31"}, {"1/1/00", "2000-01-01"},
+  };
+  Date::setToday(kToday);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto typed = q32::makeDate(c.text);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->iso(), c.iso);
+    EXPECT_EQ(q32::isoDate(c.text), c.iso);
+    EXPECT_EQ(q32::Value::date(c.text).text(), c.iso);
+  }
+  Date::setToday(std::nullopt);
 }
 
 TEST(Dates, MakeDateWorksInPlaceAndNeverPastTheBuffer) {

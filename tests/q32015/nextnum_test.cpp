@@ -6,7 +6,7 @@
 
 #include "q32015/connection.h"
 #include "q32015/nextnum.h"
-#include "tests/q32015/helper_procs.h"
+#include "tests/support/helper_procs.h"
 #include "tests/support/db_fixture.h"
 
 namespace {
@@ -112,7 +112,7 @@ TEST_P(NextNumber, ProcessesAtOnceNeverShareANumber) {
   const int processes = 4, each = 150;
   std::vector<std::vector<std::string>> args;
   for (int p = 0; p < processes; ++p) args.push_back({"NNPROC", std::to_string(each), p % 2 ? "1" : "10"});
-  auto runs = q32test::runHelpers("nextnum", url(), args);
+  auto runs = q32test::runHelpers(Q32015_DB_HELPER, "nextnum", url(), args);
   std::set<long long> seen;
   for (auto& r : runs) {
     ASSERT_EQ(r.exitCode, 0);

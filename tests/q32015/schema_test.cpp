@@ -8,7 +8,7 @@
 #include "q32015/connection.h"
 #include "q32015/nextnum.h"
 #include "q32015/schema.h"
-#include "tests/q32015/helper_procs.h"
+#include "tests/support/helper_procs.h"
 #include "tests/support/db_fixture.h"
 
 namespace {
@@ -130,7 +130,7 @@ TEST_P(Schema, ProcessesOpeningANewDatabaseAtOnceApplyEachFileOnce) {
     std::snprintf(name, sizeof name, "%03d-t%d.sql", i, i);
     f.write(name, "CREATE TABLE SCP" + std::to_string(i) + " (A CHAR(5), RECNO NUMERIC(10));\n");
   }
-  auto runs = q32test::runHelpers("schema", url(), {{f.path()}, {f.path()}, {f.path()}, {f.path()}});
+  auto runs = q32test::runHelpers(Q32015_DB_HELPER, "schema", url(), {{f.path()}, {f.path()}, {f.path()}, {f.path()}});
   size_t total = 0;
   for (auto& r : runs) {
     EXPECT_EQ(r.exitCode, 0);

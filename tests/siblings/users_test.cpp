@@ -10,6 +10,7 @@
 #include "siblings/common/users.h"
 #include "siblings/vxrcmp32/users_api.h"
 #include "tests/siblings/fixture.h"
+#include "tests/support/helper_procs.h"
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST_P(Users, OfAccountsStartingTogetherExactlyOneGetsNine) {
   EXPECT_EQ(failures.load(), 0);
   EXPECT_EQ(nines.load(), 1);
   EXPECT_EQ(all().size(), static_cast<size_t>(kAccounts));
+}
+
+// Two administrators on separate workstations, each lowering the other or each lowering
+// themselves, at the same moment: exactly one change goes through and one of them keeps level 9.
+TEST_P(Users, AdministratorsLoweredAtOnceLeaveOneAtNine) {
+  signIn("alice");
+  ASSERT_EQ(setLevel("alice", "bob", 9), "ok");
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    exec({"UPDATE VXRCMP01 SET USERLEVEL = '9'"});
+    const bool crosswise = round % 2;
+    auto runs = q32test::runHelpers(
+        SIBLINGS_USERS_HELPER, "setlevel", url(),
+        {{"alice", crosswise ? "bob" : "alice", "5"}, {"bob", crosswise ? "alice" : "bob", "5"}});
+    std::vector<std::string> answers;
+    for (const auto& r : runs) {
+      ASSERT_EQ(r.exitCode, 0);
+      ASSERT_EQ(r.lines.size(), 1u);
+      answers.push_back(r.lines[0]);
+    }
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{crosswise ? "Only a level 9 user can change user levels"
+                                                           : "At least one user must keep level 9",
+                                                 "ok"}));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM VXRCMP01 WHERE USERLEVEL = '9'"), "1");
+  }
 }
 
 TEST_P(Users, TheUserModuleAnswersForTheAccountRunningTheHost) {

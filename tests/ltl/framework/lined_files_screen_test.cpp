@@ -131,6 +131,58 @@ TEST_P(LinedFiles, OpenedForOneCustomerShowsItsOptions) {
   EXPECT_EQ(w.grid(105).cell(0, 2), "line");
 }
 
+// Delete and a change of key work on the record as stored, whatever the key field shows: the lines
+// of another record are never touched, and a record's lines follow it to a new key.
+struct StoredCase {
+  const char* launcher;
+  const char* ownerTable;
+  const char* headerTable;
+  const char* linesTable;
+  const char* link;  // the lines' column naming their record
+  const char* cell;  // a column the grid shows
+};
+
+const StoredCase kStoredCases[] = {
+    {"CreateStatCategories", "VXRAR50", "VXRLTL30", "VXRLTL31", "CUSTREF", "POREF"},
+    {"CreateCarrierDiscounts", "VXRTR65", "VXRLTL32", "VXRLTL33", "REFERENCE", "PICKUPZIP"},
+};
+
+TEST_P(LinedFiles, DeleteAndRenameWorkOnTheRecordAsStored) {
+  registerCountingSibling("Q32TR2.DLL", {"UpdateCustAR"});
+  for (const auto& c : kStoredCases) {
+    SCOPED_TRACE(c.launcher);
+    const std::string owners = c.ownerTable, header = c.headerTable, lines = c.linesTable, link = c.link;
+    exec({"INSERT INTO " + owners + " (REFERENCE,NAME,RECNO) VALUES ('CUSTA','A',1)",
+          "INSERT INTO " + owners + " (REFERENCE,NAME,RECNO) VALUES ('CUSTB','B',2)",
+          "INSERT INTO " + owners + " (REFERENCE,NAME,RECNO) VALUES ('CUSTC','C',3)",
+          "INSERT INTO " + header + " (REFERENCE,RECNO) VALUES ('CUSTA',11)",
+          "INSERT INTO " + header + " (REFERENCE,RECNO) VALUES ('CUSTB',12)",
+          "INSERT INTO " + lines + " (" + link + "," + c.cell + ",RECNO) VALUES ('CUSTA','1',21)",
+          "INSERT INTO " + lines + " (" + link + "," + c.cell + ",RECNO) VALUES ('CUSTB','2',22)"});
+    const std::string stored = "SELECT REFERENCE FROM " + header + " ORDER BY REFERENCE";
+    const std::string storedLines = "SELECT " + link + "," + c.cell + " FROM " + lines + " ORDER BY " + link;
+    os::Driver w = open(c.launcher);
+
+    // A stored record renamed: its lines go with it.
+    w.type(401, "CUSTA");
+    w.leave(401);
+    ASSERT_EQ(w.grid(105).rows(), 2);
+    w.type(401, "CUSTC");
+    w.press(btn::Accept);
+    EXPECT_EQ(rows(stored), "CUSTB;CUSTC");
+    EXPECT_EQ(rows(storedLines), "CUSTB|2;CUSTC|1");
+
+    // The key overtyped with another record's, then Delete: the shown record goes with its own lines.
+    w.type(401, "CUSTB");
+    desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+    w.press(btn::Delete);
+    EXPECT_EQ(rows(stored), "CUSTB");
+    EXPECT_EQ(rows(storedLines), "CUSTB|2");
+    w.close();
+    exec({"DELETE FROM " + owners, "DELETE FROM " + header, "DELETE FROM " + lines});
+  }
+}
+
 LTL_ENGINES(LinedFiles);
 
 }  // namespace

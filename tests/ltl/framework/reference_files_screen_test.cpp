@@ -58,6 +58,29 @@ TEST_P(ReferenceFiles, StoreRefuseDuplicateAndFind) {
   }
 }
 
+// A reference that looks like a date is still a reference: browsing passes it once, in key order.
+TEST_P(ReferenceFiles, NextAndPreviousPassAReferenceThatLooksLikeADate) {
+  exec({"INSERT INTO VXRLTL79 (REFERENCE,DESCRIPT,RECNO) VALUES ('1000','a',1)",
+        "INSERT INTO VXRLTL79 (REFERENCE,DESCRIPT,RECNO) VALUES ('2024-01-05','b',2)",
+        "INSERT INTO VXRLTL79 (REFERENCE,DESCRIPT,RECNO) VALUES ('3000','c',3)"});
+  os::Driver w = open("CreateUnitFile");
+  w.type(401, "1000");
+  w.leave(401);
+  std::vector<std::string> seen{w.text(401)};
+  const int beeps = desk.beepCount();
+  for (int i = 0; i < 3; ++i) {
+    w.press(btn::Next);
+    seen.push_back(w.text(401));
+  }
+  for (int i = 0; i < 3; ++i) {
+    w.press(btn::Previous);
+    seen.push_back(w.text(401));
+  }
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"1000", "2024-01-05", "3000", "3000", "2024-01-05", "1000", "1000"}));
+  EXPECT_EQ(desk.beepCount() - beeps, 2) << "once at each end";
+}
+
 LTL_ENGINES(ReferenceFiles);
 
 }  // namespace

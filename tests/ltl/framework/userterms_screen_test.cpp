@@ -77,6 +77,21 @@ TEST_P(UserTerminals, CommentsFollowTheUser) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTL26C"), "0");
 }
 
+TEST_P(UserTerminals, DeleteTakesTheCommentsOfTheRecordAsStored) {
+  exec({"INSERT INTO VXRLTL26 (USER,RECNO) VALUES ('clerk',7)",
+        "INSERT INTO VXRLTL26 (USER,RECNO) VALUES ('boss',8)",
+        "INSERT INTO VXRLTL26C (LINK,COMMENTS,RECNO) VALUES ('clerk','of clerk',1)",
+        "INSERT INTO VXRLTL26C (LINK,COMMENTS,RECNO) VALUES ('boss','of boss',2)"});
+  os::Driver w = open("CreateUserTerminals");
+  w.type(ut::User, "clerk");
+  w.leave(ut::User);
+  w.type(ut::User, "boss");  // overtyped, not saved
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+  w.press(btn::Delete);
+  EXPECT_EQ(rows("SELECT USER FROM VXRLTL26"), "boss");
+  EXPECT_EQ(rows("SELECT LINK,COMMENTS FROM VXRLTL26C"), "boss|of boss");
+}
+
 LTL_ENGINES(UserTerminals);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Runs the helper program in several processes at once (see db_helper.cpp).
+// Runs a test's helper program in several processes at once, all released together (see
+// tests/q32015/db_helper.cpp for the form of such a program).
 #pragma once
 
 #include <sys/wait.h>
@@ -23,17 +24,18 @@ inline std::string shellQuote(const std::string& s) {
   return out + "'";
 }
 
-// One process per entry of `extra` (the arguments after MODE URL STARTFILE); all are
-// released at the same moment.
-inline std::vector<HelperRun> runHelpers(const std::string& mode, const std::string& url,
+// One process of `program` per entry of `extra` (the arguments after MODE URL STARTFILE); all
+// are released at the same moment: each waits for STARTFILE to exist.
+inline std::vector<HelperRun> runHelpers(const std::string& program, const std::string& mode,
+                                         const std::string& url,
                                          const std::vector<std::vector<std::string>>& extra) {
   namespace fs = std::filesystem;
   static int serial = 0;
-  fs::path start = fs::temp_directory_path() /
-                   ("q32015_start_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+  fs::path start =
+      fs::temp_directory_path() / ("ltl_start_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
   std::vector<FILE*> pipes;
   for (auto& args : extra) {
-    std::string cmd = shellQuote(Q32015_DB_HELPER) + " " + mode + " " + shellQuote(url) + " " + shellQuote(start);
+    std::string cmd = shellQuote(program) + " " + mode + " " + shellQuote(url) + " " + shellQuote(start);
     for (auto& a : args) cmd += " " + shellQuote(a);
     pipes.push_back(popen(cmd.c_str(), "r"));
   }

@@ -1,0 +1,38 @@
+// Another workstation for the pro-number tests:
+//   ltl_freight_helper URL STARTFILE N   allocates N pro numbers and prints them, one a line.
+// It waits for STARTFILE to exist, so that all helpers start together.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "ltl/freight/bill_record.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s URL STARTFILE N\n", argv[0]);
+    return 2;
+  }
+  q32::Failure f;
+  auto db = q32::Database::open(argv[1], &f);
+  if (!db) {
+    std::fprintf(stderr, "open: %s\n", f.text().c_str());
+    return 1;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(argv[2]) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ltl::freight::KeptMessages messages;
+  for (long n = std::atol(argv[3]); n > 0; --n) {
+    auto pro = ltl::freight::AllocateProNumber(*db, messages, f);
+    if (!pro) {
+      std::fprintf(stderr, "allocate: %s\n", f.text().c_str());
+      return 1;
+    }
+    std::printf("%s\n", pro->c_str());
+  }
+  for (auto& m : messages.said) std::fprintf(stderr, "told: %s [%s]\n", m.text.c_str(), m.caption.c_str());
+  return 0;
+}
