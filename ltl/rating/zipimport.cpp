@@ -65,8 +65,9 @@ constexpr CarrierVendor kCarrierVendors[] = {
     {"BDTX", "4869"}, {"AFTL", "488"},  {"MRGQ", "487"},  {"VNST", "478"},  {"NVST", "478"},
 };
 
-// Numbers are taken from the counter ten at a time, as every import always has.
-constexpr long long kCounterBlock = 10;
+// Record numbers are reserved a thousand at a time: each visit to the counter is a statement of
+// its own, and taking them ten at a time cost the import a third of its speed.
+constexpr long long kCounterBlock = 1000;
 
 size_t fieldsNeeded(Kind kind) {
   return kind == Kind::GeneralZips ? kGeneralColumns.size() : 7;
@@ -79,21 +80,32 @@ class LineReader {
  public:
   explicit LineReader(std::FILE* f) : f_(f), buf_(std::make_unique<char[]>(kSize)) {}
 
-  bool next(std::string& line) {
-    line.clear();
-    for (;;) {
-      if (pos_ == len_ && !fill()) return !line.empty();
-      const char* start = buf_.get() + pos_;
-      const void* nl = std::memchr(start, '\n', len_ - pos_);
-      if (nl) {
+  // The next line without its line feed, valid until the next call; false at the end.
+  bool next(std::string_view& line) {
+    if (pos_ == len_ && !fill()) return false;
+    const char* start = buf_.get() + pos_;
+    if (const void* nl = std::memchr(start, '\n', len_ - pos_)) {
+      // The common case: the whole line lies in the block read.
+      size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start);
+      pos_ += n + 1;
+      line = std::string_view(start, n);
+      return true;
+    }
+    long_.assign(start, len_ - pos_);
+    pos_ = len_;
+    while (fill()) {
+      start = buf_.get();
+      if (const void* nl = std::memchr(start, '\n', len_)) {
         size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start);
-        line.append(start, n);
-        pos_ += n + 1;
-        return true;
+        long_.append(start, n);
+        pos_ = n + 1;
+        break;
       }
-      line.append(start, len_ - pos_);
+      long_.append(start, len_);
       pos_ = len_;
     }
+    line = long_;
+    return true;
   }
   bool failed() const { return std::ferror(f_) != 0; }
 
@@ -107,6 +119,7 @@ class LineReader {
   std::FILE* f_;
   std::unique_ptr<char[]> buf_;
   size_t pos_ = 0, len_ = 0;
+  std::string long_;  // a line that runs over the end of a block
 };
 
 struct FileCloser {
@@ -119,12 +132,42 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 bool binaryByte(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && c != 0x1A;
 }
+bool hasBinaryByte(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && binaryByte(static_cast<unsigned char>(c))) return true;
+  return false;
+}
 
-// Fields of a line as the import reads them (see the header). `quoted`: commas inside double quotes
-// do not split, and the quotes go.
-void splitLine(std::string_view line, bool quoted, std::vector<std::string>& fields) {
+// Fields of a line as the import reads them (see the header), as views into `line` or, when the
+// line needs rewriting, into `store`. `quoted`: commas inside double quotes do not split, and the
+// quotes go.
+void splitLine(std::string_view line, bool quoted, std::vector<std::string>& store,
+               std::vector<std::string_view>& fields) {
   fields.clear();
-  fields.emplace_back();
+  // The common line needs nothing removed or replaced: its fields are views into it.
+  size_t at = 0;
+  bool plain = true;
+  for (size_t i = 0; i < line.size() && plain; ++i) {
+    const char c = line[i];
+    if (c == ',') {
+      fields.push_back(line.substr(at, i - at));
+      at = i + 1;
+    } else if (c == '\r' || c == '\n' || c == '\'' || (quoted && c == '"')) {
+      plain = false;
+    }
+  }
+  if (plain) {
+    fields.push_back(line.substr(at));
+    return;
+  }
+  fields.clear();
+  size_t n = 0;
+  auto next = [&]() -> std::string& {
+    if (store.size() <= n) store.emplace_back();
+    store[n].clear();
+    return store[n++];
+  };
+  std::string* field = &next();
   bool inQuotes = false;
   for (char c : line) {
     if (c == '\r' || c == '\n') continue;
@@ -133,11 +176,12 @@ void splitLine(std::string_view line, bool quoted, std::vector<std::string>& fie
       continue;
     }
     if (c == ',' && !inQuotes) {
-      fields.emplace_back();
+      field = &next();
       continue;
     }
-    fields.back() += c == '\'' ? '`' : c;
+    *field += c == '\'' ? '`' : c;
   }
+  for (size_t i = 0; i < n; ++i) fields.push_back(store[i]);
 }
 
 // How many fields splitLine would give, without building them.
@@ -154,19 +198,27 @@ size_t countFields(std::string_view line, bool quoted) {
 }
 
 // A value as stored: trimmed, UTF-8 (Windows-1252 read as such), cut to the column's characters.
-std::string columnValue(std::string_view raw, int width) {
-  std::string text = q32::cleanText(q32::trim(raw));
+q32::Value columnValue(std::string_view raw, int width) {
+  std::string_view text = q32::trim(raw);
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return q32::Value(text.substr(0, static_cast<size_t>(width)));
+  std::string converted;
+  if (!q32::isCleanText(text)) {
+    converted = q32::cleanText(text);
+    text = converted;
+  }
   int chars = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
       if (chars == width) {
-        text.resize(i);
+        text = text.substr(0, i);
         break;
       }
       ++chars;
     }
   }
-  return text;
+  return q32::Value(text);
 }
 
 // What a line's failing insert reads like with its values in place, for the failure box.
@@ -193,15 +245,14 @@ struct Survey {
 Survey survey(std::FILE* f, Kind kind) {
   Survey s;
   LineReader reader(f);
-  std::string line;
+  std::string_view line;
   const bool quoted = kind == Kind::GeneralZips;
   while (reader.next(line)) {
     ++s.lines;
-    for (char c : line)
-      if (binaryByte(static_cast<unsigned char>(c))) {
-        s.binary = true;
-        return s;
-      }
+    if (hasBinaryByte(line)) {
+      s.binary = true;
+      return s;
+    }
     if (s.lines > 1 && !s.data && countFields(line, quoted) >= fieldsNeeded(kind)) s.data = true;
   }
   return s;
@@ -245,8 +296,9 @@ class Importer {
     }
 
     LineReader reader(file.get());
-    std::string line;
-    std::vector<std::string> fields;
+    std::string_view line;
+    std::vector<std::string> storage;
+    std::vector<std::string_view> fields;
     long number = 0;
     result_.outcome = Result::Outcome::Finished;
     while (reader.next(line)) {
@@ -255,7 +307,7 @@ class Importer {
         result_.outcome = Result::Outcome::Cancelled;
         break;
       }
-      splitLine(line, kind_ == Kind::GeneralZips, fields);
+      splitLine(line, kind_ == Kind::GeneralZips, storage, fields);
       if (fields.size() < fieldsNeeded(kind_)) {
         if (number > 1) ++result_.skipped;
         continue;
@@ -266,7 +318,7 @@ class Importer {
         watcher_.adding(q32::trim(fields[0]), q32::trim(fields[1]), q32::trim(fields[3]));
       if (number == 1) continue;
       if (!store(fields)) return failed();
-      if (++inBatch_ >= kBatchLines && !(commitBatch() && beginBatch())) return failed();
+      if (batchFull() && !(commitBatch() && beginBatch())) return failed();
     }
     if (reader.failed()) {
       const int e = errno;
@@ -290,15 +342,27 @@ class Importer {
     return result_;
   }
 
+  // Record numbers are reserved from the counter a block at a time and handed out one per row.
   bool nextRecno() {
+    if (recno_ > 0 && recno_ < recnoEnd_) return true;
     const char* counter = kind_ == Kind::GeneralZips ? "VXRZIP" : "VXRLTL98";
-    recno_ = q32::nextNumber(db_, counter, 1, kCounterBlock, result_.failure);
+    recno_ = q32::nextNumber(db_, counter, kCounterBlock, kCounterBlock, result_.failure);
+    recnoEnd_ = recno_ + kCounterBlock;
     return recno_ > 0;
+  }
+
+  // A batch ends after kBatchLines lines or kBatchTime, whichever comes first: the other
+  // workstations' writes wait no longer than that for the table.
+  bool batchFull() {
+    ++inBatch_;
+    if (inBatch_ >= kBatchLines) return true;
+    return inBatch_ % 256 == 0 && std::chrono::steady_clock::now() - batchStart_ >= kBatchTime;
   }
 
   bool beginBatch() {
     tx_.emplace(db_);
     inBatch_ = 0;
+    batchStart_ = std::chrono::steady_clock::now();
     if (tx_->ok()) return true;
     result_.failure = tx_->failure();
     return false;
@@ -312,23 +376,22 @@ class Importer {
     return ok;
   }
 
-  bool store(const std::vector<std::string>& fields) {
-    // The first line's number was taken before the import began.
-    if (recno_ == 0 && !nextRecno()) return false;
+  bool store(const std::vector<std::string_view>& fields) {
+    if (!nextRecno()) return false;
     values_.clear();
     if (kind_ == Kind::GeneralZips) {
       for (size_t i = 0; i < kGeneralColumns.size(); ++i)
-        values_.emplace_back(columnValue(fields[i], kGeneralColumns[i].width));
+        values_.push_back(columnValue(fields[i], kGeneralColumns[i].width));
       values_.emplace_back(recno_);
     } else {
-      for (size_t i = 0; i < 7; ++i) values_.emplace_back(columnValue(fields[i], kServiceColumns[i].width));
+      for (size_t i = 0; i < 7; ++i) values_.push_back(columnValue(fields[i], kServiceColumns[i].width));
       values_.emplace_back(recno_);
       const std::string& carrier = values_[0].text();
       const Vendor& v = vendor(carrier);
       values_.emplace_back(v.reference);
       values_.emplace_back(v.name);
     }
-    recno_ = 0;
+    ++recno_;
     q32::Failure f;
     if (insert_->execute(values_, f)) {
       ++result_.inserted;
@@ -348,13 +411,13 @@ class Importer {
     auto it = vendors_.find(carrier);
     if (it != vendors_.end()) return it->second;
     Vendor v;
-    v.reference = columnValue(vendorForCarrier(carrier), kServiceColumns[7].width);
+    v.reference = columnValue(vendorForCarrier(carrier), kServiceColumns[7].width).text();
     if (!v.reference.empty()) {
       q32::Failure f;
       if (!vendorName_) vendorName_ = db_.prepare("SELECT NAME FROM VXRAP50 WHERE REFERENCE = ?", f);
       q32::Value key(v.reference);
       if (vendorName_ && vendorName_->execute(std::span<const q32::Value>(&key, 1), f) && vendorName_->next())
-        v.name = columnValue(vendorName_->text(0), kServiceColumns[8].width);
+        v.name = columnValue(vendorName_->text(0), kServiceColumns[8].width).text();
     }
     return vendors_.emplace(carrier, std::move(v)).first->second;
   }
@@ -365,7 +428,8 @@ class Importer {
   Result result_;
   std::optional<q32::Transaction> tx_;
   long inBatch_ = 0;
-  long long recno_ = 0;
+  std::chrono::steady_clock::time_point batchStart_;
+  long long recno_ = 0, recnoEnd_ = 0;  // the next number reserved, and the end of the block
   std::unique_ptr<q32::Statement> insert_, vendorName_;
   std::vector<q32::Value> values_;
   std::map<std::string, Vendor> vendors_;
@@ -401,7 +465,7 @@ class DesktopWatcher : public Watcher {
       progress_->clearCancel();
     }
     line_ = number;
-    if (due()) show();
+    if ((number & 63) == 0 && due()) show();
     return true;
   }
 

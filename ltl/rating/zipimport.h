@@ -24,6 +24,7 @@
 // insert that fails is reported and the import goes on with the next line.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +41,9 @@ enum class Kind {
 // Where CreateZipImport reads its file (through the drive map).
 inline constexpr const char* kServiceFile = "c:\\corvid.csv";
 
-// Lines per transaction.
-inline constexpr long kBatchLines = 5000;
+// A transaction holds at most this many lines, or this much time's work.
+inline constexpr long kBatchLines = 20000;
+inline constexpr std::chrono::milliseconds kBatchTime{500};
 
 // The person watching the import.
 class Watcher {
