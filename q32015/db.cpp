@@ -141,6 +141,55 @@ bool Database::run(std::string_view sql, Failure& failure, long long* rowsChange
   return true;
 }
 
+void Database::injectFault(FaultPlan plan) {
+  std::lock_guard lock(mutex_);
+  fault_ = std::move(plan);
+  faultArmed_ = true;
+  seen_ = 0;
+  fired_ = false;
+}
+
+void Database::clearFault() {
+  std::lock_guard lock(mutex_);
+  faultArmed_ = false;
+  fault_ = FaultPlan();
+}
+
+bool Database::faultBefore(std::string_view sql, Failure& failure) {
+  if (!faultArmed_ && !lost_) return false;
+  std::lock_guard lock(mutex_);
+  if (lost_) {
+    if (depth_ > 0) {
+      failure.statement = cleanText(sql);
+      failure.code = "08006";
+      failure.message = "the connection was lost; the transaction's work is gone";
+      return true;
+    }
+    lost_ = false;  // the next statement runs on a new connection
+  }
+  if (!faultArmed_) return false;
+  ++seen_;
+  if (fired_) return false;
+  bool hit = fault_.nth > 0 && seen_ == fault_.nth;
+  if (!hit && !fault_.pattern.empty()) {
+    std::string a = cleanText(sql), b = fault_.pattern;
+    for (auto* t : {&a, &b})
+      for (auto& c : *t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    hit = a.find(b) != std::string::npos;
+  }
+  if (!hit) return false;
+  fired_ = true;
+  failure.statement = cleanText(sql);
+  failure.code = "Injected";
+  failure.message = "failure injected by a test";
+  if (fault_.effect == FaultPlan::Effect::DropConnection) {
+    failure.code = "08006";
+    failure.message = "connection dropped by a test";
+    if (!dropConnection() && depth_ > 0) lost_ = true;
+  }
+  return true;
+}
+
 bool Database::begin(Failure& failure) {
   std::lock_guard lock(mutex_);
   failure.clear();
@@ -162,6 +211,13 @@ bool Database::commit(Failure& failure) {
     bool ok = execRaw("RELEASE SAVEPOINT q32_sp" + std::to_string(depth_ - 1), failure);
     if (ok) --depth_;
     return ok;
+  }
+  if (faultBefore("COMMIT", failure)) {  // the work is undone, as a failed COMMIT leaves it
+    depth_ = 0;
+    lost_ = false;
+    Failure ignored;
+    rollbackOuter(ignored);
+    return false;
   }
   depth_ = 0;
   if (execRaw("COMMIT", failure)) return true;
@@ -185,6 +241,7 @@ bool Database::rollback(Failure& failure) {
     return ok;
   }
   depth_ = 0;
+  lost_ = false;
   return rollbackOuter(failure);
 }
 

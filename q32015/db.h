@@ -10,6 +10,7 @@
 // writes them (floating results with up to 15 significant digits on both engines).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -64,6 +65,18 @@ class Statement {
   int params_ = 0;
 };
 
+// A failure made on purpose, for tests that prove an operation of several statements is
+// all-or-nothing: the Nth statement run after injectFault (1 first; COMMIT counts as one), or
+// the first whose text contains the pattern (case-insensitive), fails once. A dropped
+// connection also loses the open transaction: every later statement of it and its COMMIT
+// fail, and its work is gone (PostgreSQL: the server connection is really ended).
+struct FaultPlan {
+  enum class Effect { FailStatement, DropConnection };
+  long long nth = 0;  // 0: by pattern only; no nth and no pattern: only count
+  std::string pattern;
+  Effect effect = Effect::FailStatement;
+};
+
 class Database : public std::enable_shared_from_this<Database> {
  public:
   // "sqlite:PATH" (created when missing), "postgresql://..." or "postgres://...".
@@ -95,6 +108,16 @@ class Database : public std::enable_shared_from_this<Database> {
   // failure may turn this off for speed.
   void setStatementFences(bool on) { fences_ = on; }
 
+  // Failure injection (tests only; see FaultPlan). statementsSeen counts the statements run
+  // since injectFault, so a test can learn how many an operation runs.
+  void injectFault(FaultPlan plan);
+  void clearFault();
+  long long statementsSeen() const { return seen_; }
+  bool faultFired() const { return fired_; }
+  // The engines' hook, called as a statement is about to run: true, with the failure filled,
+  // when it must fail.
+  bool faultBefore(std::string_view sql, Failure& failure);
+
   // All use of the engine connection is under this lock.
   std::recursive_mutex& mutex() { return mutex_; }
 
@@ -120,6 +143,8 @@ class Database : public std::enable_shared_from_this<Database> {
   // Rolls back to a savepoint and drops it.
   virtual bool rollbackTo(const std::string& savepoint, Failure& failure);
   virtual std::string beginSql() const { return "BEGIN"; }
+  // Ends the engine's connection for real where it can (true); else the loss is modelled.
+  virtual bool dropConnection() { return false; }
 
   std::string url_;
   std::recursive_mutex mutex_;
@@ -127,6 +152,12 @@ class Database : public std::enable_shared_from_this<Database> {
   bool fences_ = true;
 
  private:
+  std::atomic<bool> faultArmed_ = false;
+  FaultPlan fault_;
+  long long seen_ = 0;
+  bool fired_ = false;
+  std::atomic<bool> lost_ = false;  // a modelled dropped connection: the transaction's work is lost
+
   std::mutex counterMutex_;
   std::unordered_map<std::string, CounterBlock> blocks_;
 };

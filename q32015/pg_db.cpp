@@ -252,6 +252,12 @@ class PgDatabase final : public Database {
 
   bool rollbackOuter(Failure& f) override { return execRaw("ROLLBACK", f); }
 
+  bool dropConnection() override {
+    std::lock_guard lock(mutex_);
+    Result r(PQexec(conn_, "SELECT pg_terminate_backend(pg_backend_pid())"));
+    return PQstatus(conn_) != CONNECTION_OK || !okStatus(r.r);
+  }
+
   long long reserveRaw(const std::string& counter, long long count, Failure& f) override {
     std::lock_guard lock(counterConnMutex_);
     if (!counterConn_ && !(counterConn_ = connect(url_, f))) return -1;
@@ -358,6 +364,7 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
     failure.message = std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
     return false;
   }
+  if (db_.faultBefore(sql_, failure)) return false;
   values_.resize(params.size());
   ptrs_.resize(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
@@ -391,6 +398,9 @@ bool PgStatement::execute(std::span<const Value> params, Failure& failure) {
     }
     ptrs_[i] = s.c_str();
   }
+  // A connection known to be lost is made again before anything is sent (not inside a
+  // transaction, whose work went with it).
+  if (PQstatus(db_.conn()) != CONNECTION_OK) db_.reconnect();
   PGconn* conn = db_.conn();
   const int n = static_cast<int>(params.size());
   const char* const* vals = n ? ptrs_.data() : nullptr;

@@ -398,6 +398,7 @@ bool SqliteStatement::execute(std::span<const Value> params, Failure& failure) {
     failure.message = std::to_string(params_) + " values expected, " + std::to_string(params.size()) + " given";
     return false;
   }
+  if (db_.faultBefore(sql_, failure)) return false;
   // Every parameter is bound below, so the previous values need no clearing.
   sqlite3_reset(st_);
   std::vector<std::string> cleaned;  // converted texts live until the statement is done
