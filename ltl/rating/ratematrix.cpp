@@ -220,6 +220,12 @@ bool PVvxrltl21Dlg::storeAll(q32::Database& db, q32::Failure& f) {
 }
 
 bool PVvxrltl21Dlg::Store() {
+  if (!validate() || !storeScreen()) return false;
+  load();
+  return true;
+}
+
+bool PVvxrltl21Dlg::storeScreen() {
   std::shared_ptr<q32::Database> db = database();
   if (!db) {
     q32::Failure f;
@@ -228,7 +234,6 @@ bool PVvxrltl21Dlg::Store() {
     showSqlFailure(f);
     return false;
   }
-  if (!validate()) return false;
   data().fromScreen(HWindow());
   os::WaitCursor wait;
   q32::Failure f;
@@ -247,7 +252,6 @@ bool PVvxrltl21Dlg::Store() {
       return false;
     }
   }
-  load();
   return true;
 }
 

@@ -33,8 +33,12 @@ class PVvxrltl21Dlg : public q32::MyWin {
  public:
   explicit PVvxrltl21Dlg(os::Hwnd parent);
 
-  // Accept: validates and stores everything; false when nothing was stored (the reason was shown).
+  // Accept: validates, stores everything and reads it back; false when nothing was stored (the
+  // reason was shown).
   bool Store();
+  // The storing part of Accept, one transaction: the screen as it stands, unchecked; false when
+  // nothing was stored (the failure was shown).
+  bool storeScreen();
 
  protected:
   void setupScreen() override;

@@ -9,6 +9,7 @@
 #include "os/controls.h"
 #include "q32015/dates.h"
 #include "tests/ltl/framework/screen_test_support.h"
+#include "tests/support/fault_check.h"
 
 namespace {
 
@@ -184,6 +185,35 @@ TEST_P(RateMatrix, CloseOffersToSaveChanges) {
   again.close();
   EXPECT_FALSE(again);
   EXPECT_EQ(adders(), "12.50|0.05|03/07/2026");
+}
+
+TEST_P(RateMatrix, AcceptIsAllOrNothing) {
+  desk.alwaysAnswer("", "Sql Failure", Answer::Ok);
+  // With the row stored (an update) and without one (an insert with a new number), a failed
+  // statement and a lost connection.
+  for (bool stored : {true, false})
+    for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+      SCOPED_TRACE(
+          std::string(stored ? "row stored, " : "no row yet, ") +
+          (effect == q32::FaultPlan::Effect::FailStatement ? "failed statement" : "lost connection"));
+      exec({"DELETE FROM VXRLTL21", "DELETE FROM VXRLTL22", "DELETE FROM VXRTR21"});
+      if (stored) seed();
+      os::Driver w = open();
+      auto g = w.grid(rm::Grid);
+      if (stored) g.edit(0, 0, "");
+      addLine(g, {"900", "90.00", "99.00"});
+      w.type(rm::AddPallet, "8.00");
+      auto* screen =
+          dynamic_cast<ltl::PVvxrltl21Dlg*>(q32::WindowObject::fromWindow(os::frameClient(w.hwnd())));
+      ASSERT_NE(screen, nullptr);
+      EXPECT_GT(ltltest::expectAllOrNothing(
+                    db(), {"VXRLTL21", "VXRLTL22", "VXRTR21"}, [&] { return screen->storeScreen(); }, effect),
+                0);
+      EXPECT_EQ(rows("SELECT DISTANCE FROM VXRLTL22 ORDER BY RECNO"), stored ? "200;300;900" : "900");
+      EXPECT_EQ(adders(), stored ? "8.00|0.05|03/07/2026" : "8.00||03/07/2026");
+      desk.expectBox("Information has changed, Save Changes? ", "Changes", Answer::No);
+      w.close();
+    }
 }
 
 LTL_ENGINES(RateMatrix);
