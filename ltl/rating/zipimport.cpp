@@ -288,9 +288,13 @@ class Importer {
         db_.run(sql, ignored);
       }
     }
+    // The table must be there before any line is read (a statement may compile only when first
+    // run): without it every line would fail, and the old table is kept instead.
     q32::Failure f;
     insert_ = db_.prepare(kind_ == Kind::GeneralZips ? kGeneralInsert : kServiceInsert, f);
-    if (!insert_) {
+    if (!insert_ || !db_.run(kind_ == Kind::GeneralZips ? "SELECT RECNO FROM VXRZIP WHERE RECNO = 0"
+                                                        : "SELECT RECNO FROM VXRLTL98 WHERE RECNO = 0",
+                             f)) {
       result_.failure = f;
       return failed();
     }
@@ -396,6 +400,12 @@ class Importer {
     if (insert_->execute(values_, f)) {
       ++result_.inserted;
       return true;
+    }
+    // A lost connection or a spoilt transaction takes the open batch with it: every later line
+    // would fail the same way.
+    if (f.code.rfind("08", 0) == 0 || f.code == "25P02") {
+      result_.failure = f;
+      return false;
     }
     ++result_.failedRows;
     f.statement = shownStatement(kind_, values_);

@@ -198,6 +198,48 @@ TEST_P(ZipImports, CancelKeepsTheRowsReadSoFar) {
   EXPECT_EQ(os::hostStatus(host), "Reading Line : 4");
 }
 
+TEST_P(ZipImports, ADatabaseFailureKeepsTheOldTable) {
+  const std::string file = write("z.csv", std::string(kHeader) +
+                                              "44101,OH,Cleveland,-81.5,41.5\n"
+                                              "44102,OH,Cleveland,-81.5,41.5\n"
+                                              "44103,OH,Cleveland,-81.5,41.5\n");
+  struct Case {
+    const char* pattern;
+    q32::FaultPlan::Effect effect;
+    const char* closing;  // the last box
+    const char* table;
+  };
+  using E = q32::FaultPlan::Effect;
+  const Case cases[] = {
+      {"COMMIT", E::FailStatement, "SQL Failure", "99999"},
+      {"CREATE TABLE VXRZIP", E::FailStatement, "SQL Failure", "99999"},
+      {"INSERT INTO VXRZIP", E::DropConnection, "SQL Failure", "99999"},
+      // One line fails: it is shown, the others are stored.
+      {"INSERT INTO VXRZIP", E::FailStatement, "Tallowmere", "44102;44103"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    exec({"DELETE FROM VXRZIP", "INSERT INTO VXRZIP (ZIPCODE,RECNO) VALUES ('99999',1)"});
+    desk.clearTranscript();
+    desk.expectBox(kQuestion, "Confirm", Answer::Ok);
+    desk.expectInput(file, "File Name");
+    if (std::string(c.closing) == "Tallowmere")
+      desk.expectBox("", "SQL Failure").expectBox("Finished");
+    else
+      desk.expectBox("", "SQL Failure");
+    q32::FaultPlan plan;
+    plan.pattern = c.pattern;
+    plan.effect = c.effect;
+    db().injectFault(plan);
+    ZipImport(host);
+    EXPECT_TRUE(db().faultFired());
+    db().clearFault();
+    EXPECT_EQ(desk.lastBox().caption, c.closing);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(rows("SELECT ZIPCODE FROM VXRZIP ORDER BY ZIPCODE"), c.table);
+  }
+}
+
 // ---- CreateZipImport ----------------------------------------------------------------------------
 
 TEST_P(ZipImports, CreateZipImportAppendsServiceRowsWithTheCarriersVendor) {
