@@ -1,5 +1,6 @@
 #include "ltl/rating/zipimport.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -275,13 +276,12 @@ class Importer {
     if (!s.data) return refused(Result::Outcome::NoData, "no line to import");
     std::rewind(file.get());
 
-    // The first number is taken before the table is touched: a counter seen for the first time
+    watcher_.starting(s.lines);
+    if (!beginBatch()) return failed();
+    // The first numbers are taken before the table is touched: a counter seen for the first time
     // looks at the table's highest RECNO, which a dropped table in an open transaction would keep
     // it waiting for on a shared server.
     if (!nextRecno()) return failed();
-
-    watcher_.starting(s.lines);
-    if (!beginBatch()) return failed();
     if (kind_ == Kind::GeneralZips) {
       for (const char* sql : kGeneralTable) {
         q32::Failure ignored;  // a missing table to drop or empty is what a first import meets
@@ -463,9 +463,16 @@ class DesktopWatcher : public Watcher {
     progress_.reset();
     progress_ = os::desktop().openProgress(kProgressTitle, parent_);
     progress_->setRange(0, lines);
+    // The bar moves, and Cancel is looked at, about a thousand times in a run: more is only
+    // drawing and event handling.
+    step_ = std::max(1L, lines / 1000);
   }
 
   bool line(long number) override {
+    if (number % step_ != 0) {
+      line_ = number;
+      return true;
+    }
     progress_->setPosition(number);
     if (progress_->cancelRequested()) {
       show();
@@ -475,7 +482,7 @@ class DesktopWatcher : public Watcher {
       progress_->clearCancel();
     }
     line_ = number;
-    if ((number & 63) == 0 && due()) show();
+    if (due()) show();
     return true;
   }
 
@@ -492,8 +499,9 @@ class DesktopWatcher : public Watcher {
     os::messageBox(parent_, failure.text(), "SQL Failure", os::Buttons::Ok, os::Icon::Exclamation);
   }
 
-  // Brings the status line and the progress text up to the last line read.
+  // Brings the bar, the status line and the progress text up to the last line read.
   void show() {
+    if (progress_ && line_ > 0) progress_->setPosition(line_);
     if (line_ > 0 && shownLine_ != line_) {
       os::hostStatusText(parent_, _Fmt("Reading Line : %li", line_));
       shownLine_ = line_;
@@ -515,7 +523,7 @@ class DesktopWatcher : public Watcher {
   os::Hwnd parent_;
   Kind kind_;
   std::unique_ptr<os::Progress>& progress_;
-  long line_ = 0, shownLine_ = 0, textLine_ = 0, shownText_ = 0;
+  long step_ = 1, line_ = 0, shownLine_ = 0, textLine_ = 0, shownText_ = 0;
   std::string a_, b_, c_;
   std::chrono::steady_clock::time_point lastShown_;
 };

@@ -332,6 +332,16 @@ TEST_P(ZipImports, TheShippedZipCodesImportWhole) {
             "44101|OH|Cleveland|-81.5996|41.5234");
   EXPECT_EQ(os::hostStatus(host), "Reading Line : 42556");
   EXPECT_EQ(desk.lastProgress()->position, 42556);
+
+  // Cancelled after several batches: every line read is kept, and nothing after it.
+  desk.cancelProgressAt(30000);
+  EXPECT_EQ(importZips(file, Answer::Yes), 0);
+  const std::string status = os::hostStatus(host);
+  ASSERT_EQ(status.rfind("Reading Line : ", 0), 0u) << status;
+  const long read = std::stol(status.substr(15));
+  EXPECT_GE(read, 30000);
+  EXPECT_LT(read, 30100);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRZIP"), std::to_string(read - 1));
 }
 
 LTL_ENGINES(ZipImports);
