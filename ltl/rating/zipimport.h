@@ -21,7 +21,8 @@
 // Writing: rows go in in batches, each batch one transaction; VXRZIP is dropped and created again in
 // the first batch, so a failure before any row is stored leaves the old table. A cancelled import
 // commits the rows read so far and stops (the old VXRZIP is gone by then, as the user was told). An
-// insert that fails is reported and the import goes on with the next line.
+// insert that fails is reported and the import goes on with the next line; a lost connection ends
+// the import, with the rows of earlier batches kept.
 #pragma once
 
 #include <chrono>
