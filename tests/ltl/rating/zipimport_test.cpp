@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,8 +29,10 @@ class ZipImports : public ltltest::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("zipimport-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // One folder per test ("Name/Engine" made a file name).
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / ("zipimport-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "c");
     os::mapDrive('C', dir_ / "c");
