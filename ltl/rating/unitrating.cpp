@@ -400,10 +400,11 @@ bool PVvxrltl75Dlg::applyPendingMore() {
 }
 
 std::intptr_t PVvxrltl75Dlg::screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  if (msg == os::msg::Command && os::commandId(wParam) == rt::UnitList &&
-      os::commandCode(wParam) == os::notify::SelChange) {
-    unitChosen();
-    return 1;
+  if (msg == os::msg::Command && os::commandId(wParam) == rt::UnitList) {
+    // Choosing a unit type moves to its table; it changes nothing of the one shown.
+    unsigned code = os::commandCode(wParam);
+    if (code == os::notify::SelChange) unitChosen();
+    if (code == os::notify::SelChange || code == os::notify::Changed) return 1;
   }
   return RateTableDlg::screenMessage(msg, wParam, lParam);
 }
