@@ -86,6 +86,8 @@ const os::DialogTemplate& classRateTemplate() {
     }
     // clang-format off
     d.endGroup()
+     .row().tabs(rt::Pages)
+     .page("Rate &Lines")
      .row().group("Rate Line")
            .edit(rt::OrgPnt, "Orig Point", 15).widthChars(9).button(rt::OrgSource, "Cust File")
            .edit(rt::OrgZip, "Orig Zip", 15).widthChars(7).edit(rt::OrgSt, "Orig State", 15).widthChars(4)
@@ -104,20 +106,21 @@ const os::DialogTemplate& classRateTemplate() {
                   GridColumn{"Max Charge", 80, false, true, 15}, GridColumn{"OrgSrch", 0, true, true, 1},
                   GridColumn{"DestSrch", 0, true, true, 1}},
                  os::ctl::ReadOnly)
-     .row().group("Fuel Surcharge")
-           .check(rt::PayFsc, "Use FSC Override").check(rt::FscMonth, "Monthly Re-Indexing")
-           .edit(rt::Price, "Price & Up", 15).widthChars(7).edit(rt::Fsc, "FSC %", 15).widthChars(6)
+     .page("&Fuel Surcharge")
+     .row().check(rt::PayFsc, "Use FSC Override").check(rt::FscMonth, "Monthly Re-Indexing")
+     .row().edit(rt::Price, "Price && Up", 15).widthChars(7).edit(rt::Fsc, "FSC %", 15).widthChars(6)
            .edit(rt::TrFsc, "TR FSC%", 15).widthChars(6)
            .button(rt::FuelAccept, kEditorAccept).button(rt::FuelDelete, "Delete").disable()
-     .endGroup()
      .row().grid(rt::FuelSteps, "Fuel Surcharge Steps",
                  {GridColumn{"Price & Up", 90, false, true, 15}, GridColumn{"FSC %", 70, false, true, 15},
                   GridColumn{"TR FSC%", 70, false, true, 15}},
                  os::ctl::ReadOnly)
-           .grid(rt::History, "History",
-                 {GridColumn{"User", 100, false, true, 0}, GridColumn{"Date", 90, false, true, 0},
+     .page("&History")
+     .row().grid(rt::History, "Rate Edits",
+                 {GridColumn{"User", 120, false, true, 0}, GridColumn{"Date", 90, false, true, 0},
                   GridColumn{"Time", 60, false, true, 0}, GridColumn{"Action", 80, false, true, 0}},
                  os::ctl::ReadOnly)
+     .endTabs()
      .hiddenField(q32::kRecnoId)
      .standardButtons(os::StandardButtons{"F&ind", "&Cancel", true});
     // clang-format on

@@ -1,5 +1,6 @@
 #include "ltl/rating/ratetable.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -117,6 +118,10 @@ std::string RateTableDlg::tableKey() const {
 }
 
 void RateTableDlg::setupScreen() {
+  // The window system's rough size counts the rows of every page one below the other; the screen
+  // needs room for its tallest page only (a renderer still widens it to what its widgets need).
+  os::Rect r = os::windowRect(HWindow());
+  os::moveWindow(HWindow(), r.x, r.y, std::min(r.width, 960), std::min(r.height, 520));
   os::setReadOnly(item(rt::Name), true);
   // The configuration says in which file a new lane's points are looked up first.
   if (database()) {
@@ -258,6 +263,12 @@ void RateTableDlg::afterShow() {
     os::gridClearRows(item(rt::History));
   }
   enableFscMonth();
+}
+
+void RateTableDlg::focusOn(int id) {
+  os::Hwnd c = item(id);
+  if (os::Hwnd tab = os::controlTab(c)) os::tabSelect(tab, os::controlPage(c));
+  os::setFocus(c);
 }
 
 void RateTableDlg::enableFscMonth() {
@@ -527,10 +538,15 @@ bool RateTableDlg::validateFields() {
   for (int id : {rt::OrgPnt, rt::OrgCity, rt::OrgZip, rt::OrgSt, rt::DestPnt, rt::DestCity, rt::DestZip,
                  rt::DestSt, rt::Discount, rt::LaneMin, rt::LaneMax})
     laneTyped = laneTyped || (item(id) && !q32::trim(itemText(id)).empty());
-  if ((laneTyped || itemText(rt::LaneAccept) == kEditorUpdate) && !laneAccept()) return false;
+  if (laneTyped || itemText(rt::LaneAccept) == kEditorUpdate) {
+    focusOn(rt::OrgPnt);
+    if (!laneAccept()) return false;
+  }
   bool fuelTyped = false;
   for (int id : {rt::Price, rt::Fsc, rt::TrFsc}) fuelTyped = fuelTyped || !q32::trim(itemText(id)).empty();
-  return !(fuelTyped || itemText(rt::FuelAccept) == kEditorUpdate) || fuelAccept();
+  if (!(fuelTyped || itemText(rt::FuelAccept) == kEditorUpdate)) return true;
+  focusOn(rt::Price);
+  return fuelAccept();
 }
 
 void RateTableDlg::beforeStore(q32::PVData& data) {
@@ -638,7 +654,7 @@ bool RateTableDlg::fieldLeft(int id) {
       if (forward && os::isItemChecked(HWindow(), rt::PayFsc)) os::setFocus(item(rt::Price));
       break;
     case rt::Price:
-      if (forward && q32::trim(itemText(rt::Price)).empty()) os::setFocus(item(rt::OrgPnt));
+      if (forward && q32::trim(itemText(rt::Price)).empty()) focusOn(rt::OrgPnt);
       break;
     default:
       break;

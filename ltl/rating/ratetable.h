@@ -30,6 +30,9 @@ inline constexpr int RevDate = 126;     // "Last Review Date"
 inline constexpr int Unit = 130;        // unit rates: the header's unit type
 inline constexpr int UnitList = 131;    // unit rates: the customer's unit types
 inline constexpr int FirstClass = 501;  // class rates: 501 .. 518, classes 50 .. 500
+// The pages below the header: rate lines (with the unit rates' price ladder on a page of its own),
+// fuel surcharge, history.
+inline constexpr int Pages = 140;
 
 // Lane editor.
 inline constexpr int OrgPnt = 201, OrgZip = 202, OrgSt = 203;
@@ -122,6 +125,8 @@ class RateTableDlg : public q32::MyWin {
   double savedRecno() const { return savedRecno_; }
   bool lastExitForward() const { return lastExitForward_; }
   void enableFscMonth();
+  // Brings the page of a control forward and puts the focus there.
+  void focusOn(int id);
 
  private:
   struct Editor {

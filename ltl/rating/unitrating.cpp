@@ -73,6 +73,8 @@ const os::DialogTemplate& unitRateTemplate() {
             .date(rt::RevDate, "Last Review Date")
             .edit(rt::MinChg, "Default Minimun", 15).widthChars(8)
             .edit(rt::MaxChg, "Default Maximum", 15).widthChars(8)
+      .row().tabs(rt::Pages)
+      .page("Rate &Lines")
       .row().group("Rate Line")
             .edit(rt::OrgPnt, "Orig Point", 15).widthChars(9).button(rt::OrgSource, "Cust File")
             .edit(rt::OrgCity, "Orig City", 30).widthChars(14)
@@ -86,36 +88,38 @@ const os::DialogTemplate& unitRateTemplate() {
       .endGroup()
       .row().grid(rt::Lanes, "Lanes",
                   {GridColumn{"Orig Point", 80, false, true, 15}, GridColumn{"Orig City", 100, false, true, 30},
-                   GridColumn{"Orig Zip", 60, false, true, 15}, GridColumn{"Orig State", 60, false, true, 15},
+                   GridColumn{"Orig Zip", 60, false, true, 15}, GridColumn{"Orig State", 70, false, true, 15},
                    GridColumn{"Dest Point", 80, false, true, 15}, GridColumn{"Dest City", 100, false, true, 30},
-                   GridColumn{"Dest Zip", 60, false, true, 15}, GridColumn{"Dest State", 60, false, true, 15},
+                   GridColumn{"Dest Zip", 60, false, true, 15}, GridColumn{"Dest State", 70, false, true, 15},
                    GridColumn{"Discount", 60, false, true, 15}, GridColumn{"Min Charge", 70, false, true, 15},
                    GridColumn{"Max Charge", 70, false, true, 15}, GridColumn{"recno", 0, true, true, 0},
                    GridColumn{"OrgSrch", 0, true, true, 1}, GridColumn{"DestSrch", 0, true, true, 1}},
                   os::ctl::ReadOnly)
-      .row().group("Price Ladder of the Rate Line")
+      .page("Price L&adder")
+      .row().group("Price Ladder of the Chosen Rate Line")
             .edit(rt::RateUnit, "Unit", 15).widthChars(8).button(q32::lookupButtonId(rt::RateUnit), "...")
             .edit(rt::NumUnits, "Number of Units", 15).widthChars(6).edit(rt::RateAmt, "Amount", 15).widthChars(7)
             .button(rt::LadderAccept, kEditorAccept).button(rt::LadderDelete, "Delete").disable()
       .endGroup()
-      .row().group("Fuel Surcharge")
-            .check(rt::PayFsc, "Use FSC Override").check(rt::FscMonth, "Monthly Re-Indexing")
-            .edit(rt::Price, "Price & Up", 15).widthChars(7).edit(rt::Fsc, "FSC %", 15).widthChars(6)
+      .row().grid(rt::Ladder, "Price Ladder",
+                  {GridColumn{"Unit", 100, false, true, 15}, GridColumn{"Number of Units", 110, false, true, 15},
+                   GridColumn{"Amount", 90, false, true, 15}, GridColumn{"recno", 0, true, true, 0}},
+                  os::ctl::ReadOnly)
+      .page("&Fuel Surcharge")
+      .row().check(rt::PayFsc, "Use FSC Override").check(rt::FscMonth, "Monthly Re-Indexing")
+      .row().edit(rt::Price, "Price && Up", 15).widthChars(7).edit(rt::Fsc, "FSC %", 15).widthChars(6)
             .edit(rt::TrFsc, "TR FSC%", 15).widthChars(6)
             .button(rt::FuelAccept, kEditorAccept).button(rt::FuelDelete, "Delete").disable()
-      .endGroup()
-      .row().grid(rt::Ladder, "Price Ladder",
-                  {GridColumn{"Unit", 80, false, true, 15}, GridColumn{"Number of Units", 100, false, true, 15},
-                   GridColumn{"Amount", 80, false, true, 15}, GridColumn{"recno", 0, true, true, 0}},
+      .row().grid(rt::FuelSteps, "Fuel Surcharge Steps",
+                  {GridColumn{"Price & Up", 90, false, true, 15}, GridColumn{"FSC %", 70, false, true, 15},
+                   GridColumn{"TR FSC%", 70, false, true, 15}},
                   os::ctl::ReadOnly)
-            .grid(rt::FuelSteps, "Fuel Surcharge Steps",
-                  {GridColumn{"Price & Up", 80, false, true, 15}, GridColumn{"FSC %", 60, false, true, 15},
-                   GridColumn{"TR FSC%", 60, false, true, 15}},
+      .page("&History")
+      .row().grid(rt::History, "Rate Edits",
+                  {GridColumn{"User", 120, false, true, 0}, GridColumn{"Date", 90, false, true, 0},
+                   GridColumn{"Time", 60, false, true, 0}, GridColumn{"Action", 80, false, true, 0}},
                   os::ctl::ReadOnly)
-            .grid(rt::History, "History",
-                  {GridColumn{"User", 90, false, true, 0}, GridColumn{"Date", 80, false, true, 0},
-                   GridColumn{"Time", 50, false, true, 0}, GridColumn{"Action", 60, false, true, 0}},
-                  os::ctl::ReadOnly)
+      .endTabs()
       .hiddenField(q32::kRecnoId)
       .standardButtons(os::StandardButtons{"F&ind", "&Cancel", true});
   // clang-format on
@@ -396,6 +400,7 @@ bool PVvxrltl75Dlg::applyPendingMore() {
   for (int id : {rt::RateUnit, rt::NumUnits, rt::RateAmt}) typed = typed || !q32::trim(itemText(id)).empty();
   // Without a lane in the editor a typed ladder row has nowhere to go; the save goes on.
   if (!(typed || itemText(rt::LadderAccept) == kEditorUpdate) || laneRecnoInEditor().empty()) return true;
+  focusOn(rt::NumUnits);
   return ladderAccept();
 }
 

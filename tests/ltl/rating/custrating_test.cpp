@@ -46,13 +46,16 @@ class ClassRates : public ltltest::ScreenTest {
     return os::Driver::active();
   }
 
+  static void page(os::Driver& w, int n) { w.selectTab(rt::Pages, n); }
   // A lane typed into the editor and accepted.
   static void addLane(os::Driver& w, const std::vector<std::pair<int, std::string>>& fields) {
+    page(w, 0);
     for (const auto& [id, text] : fields) w.type(id, text);
     w.press(rt::LaneAccept);
   }
   static void addFuel(os::Driver& w, const std::string& price, const std::string& fsc,
                       const std::string& tr) {
+    page(w, 1);
     w.type(rt::Price, price);
     w.type(rt::Fsc, fsc);
     w.type(rt::TrFsc, tr);
@@ -132,6 +135,7 @@ TEST_P(ClassRates, HeaderChecksInOrderWithTheirTexts) {
   w.press(rt::LaneAccept);
   EXPECT_EQ(w.grid(rt::Lanes).rows(), 1);
   // Fuel steps need a price and an FSC.
+  page(w, 1);
   w.type(rt::TrFsc, "2");
   desk.expectBox("Price is Required", "Missing Data");
   w.press(rt::FuelAccept);
@@ -156,6 +160,7 @@ TEST_P(ClassRates, LanesFuelStepsAndHistoryStoredAndReadBack) {
   w.leave(rt::Customer, os::Key::Enter);
   w.choose(rt::Tariff, "MARS 2024 06");
   w.type(rt::GlobDisc, "55");
+  page(w, 1);
   w.tick(rt::PayFsc);
   addLane(w, {{rt::OrgZip, "441"}, {rt::DestSt, "PA"}, {rt::Discount, "60"}, {rt::LaneMin, "95"}});
   addLane(w, {{rt::OrgSt, "OH"}, {rt::DestSt, "MI"}, {rt::LaneMax, "900"}});
@@ -181,6 +186,7 @@ TEST_P(ClassRates, LanesFuelStepsAndHistoryStoredAndReadBack) {
   EXPECT_EQ(w.grid(rt::History).cell(0, 3), "Entered");
 
   // Choosing a lane puts it into the editor; Update replaces it in place, Delete takes one away.
+  page(w, 0);
   w.grid(rt::Lanes).click(1, 0);
   EXPECT_EQ(w.text(rt::OrgSt), "OH");
   EXPECT_EQ(w.text(rt::LaneAccept), "Update");
@@ -193,6 +199,7 @@ TEST_P(ClassRates, LanesFuelStepsAndHistoryStoredAndReadBack) {
   w.grid(rt::Lanes).click(0, 0);
   w.press(rt::LaneDelete);
   const std::string top = w.grid(rt::FuelSteps).cell(0, 0);
+  page(w, 1);
   w.grid(rt::FuelSteps).click(0, 0);
   EXPECT_EQ(w.text(rt::Price), top);
   w.type(rt::Fsc, "31");  // left in the editor: applied by the save

@@ -39,11 +39,14 @@ class UnitRates : public ltltest::ScreenTest {
     w.type(id, text);
     w.leave(id, os::Key::Enter);
   }
+  static void page(os::Driver& w, int n) { w.selectTab(rt::Pages, n); }
   static void addLane(os::Driver& w, const std::vector<std::pair<int, std::string>>& fields) {
+    page(w, 0);
     for (const auto& [id, text] : fields) w.type(id, text);
     w.press(rt::LaneAccept);
   }
   static void addStep(os::Driver& w, const std::string& units, const std::string& amount) {
+    page(w, 1);
     w.type(rt::NumUnits, units);
     w.type(rt::RateAmt, amount);
     w.press(rt::LadderAccept);
@@ -135,6 +138,7 @@ TEST_P(UnitRates, LanesKeepTheirNumbersAndTheLadderStaysAttached) {
   w.type(rt::NumUnits, "");
   w.type(rt::RateAmt, "");
 
+  page(w, 0);
   w.press(btn::Accept);
   EXPECT_EQ(
       rows("SELECT REFERENCE,ORGPNT,ORGCITY,ORGZIP,DESTPNT,DESTCITY,DESTST,DISCOUNT,MINCHG,ORGSRCH,DESTSRCH "
@@ -143,8 +147,10 @@ TEST_P(UnitRates, LanesKeepTheirNumbersAndTheLadderStaysAttached) {
   EXPECT_EQ(column(w, rt::Lanes, 11), laneRecnos) << "numbers given at Accept are the stored ones";
 
   // The ladder of the second lane, written as each step is accepted, shown by number of units.
+  page(w, 0);
   w.grid(rt::Lanes).click(1, 0);
   EXPECT_EQ(w.text(rt::LaneAccept), "Update");
+  page(w, 1);
   desk.expectBox("Number of Units is Required", "Missing Data");
   w.press(rt::LadderAccept);
   w.type(rt::NumUnits, "1O");
@@ -172,6 +178,7 @@ TEST_P(UnitRates, LanesKeepTheirNumbersAndTheLadderStaysAttached) {
   EXPECT_EQ(rows("SELECT RATEAMT FROM VXRUNIT ORDER BY NUMUNITS"), "3.00;2.40");
 
   // Editing the lane and saving keeps its number, so its ladder stays attached; read back it shows.
+  page(w, 0);
   w.type(rt::LaneMax, "500");
   w.press(rt::LaneAccept);
   w.press(btn::Accept);
@@ -196,6 +203,7 @@ TEST_P(UnitRates, FuelFlagsAndStepsBelongToTheCustomer) {
   enter(w, rt::Customer, "ACME");
   EXPECT_EQ(w.text(rt::Unit), "CARTON");
   EXPECT_FALSE(w.enabled(rt::FscMonth));
+  page(w, 2);
   w.tick(rt::PayFsc);
   EXPECT_TRUE(w.enabled(rt::FscMonth));
   w.tick(rt::FscMonth);
@@ -216,6 +224,7 @@ TEST_P(UnitRates, FuelFlagsAndStepsBelongToTheCustomer) {
   EXPECT_FALSE(w.enabled(btn::Delete));
   EXPECT_TRUE(w.checked(rt::PayFsc));
   EXPECT_EQ(w.grid(rt::FuelSteps).rows(), 2);
+  page(w, 2);
   w.untick(rt::FscMonth);
   w.press(btn::Accept);
   EXPECT_EQ(rows("SELECT DEFUNIT,PAYFSC,FSCMONTH FROM VXRLTL75 WHERE REFERENCE = 'ACME' ORDER BY DEFUNIT"),
@@ -282,8 +291,10 @@ TEST_P(UnitRates, WritesAreAllOrNothing) {
     os::Driver w = openEmpty();
     enter(w, rt::Customer, "ACME");
     enter(w, rt::Unit, unit);
+    page(w, 2);
     w.tick(rt::PayFsc);
     addLane(w, {{rt::OrgCity, "Toledo"}, {rt::DestSt, "MI"}});
+    page(w, 2);
     w.type(rt::Price, "4.00");
     w.type(rt::Fsc, "15");
     w.press(rt::FuelAccept);
@@ -302,7 +313,9 @@ TEST_P(UnitRates, WritesAreAllOrNothing) {
     // The ladder: a new step, then a changed one (deleted and written again under its number).
     enter(w, rt::Customer, "ACME");
     w.choose(rt::UnitList, unit);
+    page(w, 0);
     w.grid(rt::Lanes).click(0, 0);
+    page(w, 1);
     w.type(rt::NumUnits, "10");
     w.type(rt::RateAmt, "2.50");
     EXPECT_GT(
