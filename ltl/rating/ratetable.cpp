@@ -154,6 +154,8 @@ void RateTableDlg::enterCustomer(bool search) {
   std::string ref = customer();
   setItemText(rt::Customer, ref);
   if (ref.empty() || !database()) return;
+  // Passing through the field of the table shown reads nothing again: its edits stay.
+  if (data().stored() && ref == q32::trim(data().get("REFERENCE"))) return;
   if (showStoredTable(ref)) return;
   auto found = exists("VXRAR50", "REFERENCE", ref);
   if (!found) return;

@@ -7,6 +7,7 @@
 #include "ltl/host/launchers.h"
 #include "ltl/rating/ratetable.h"
 #include "os/controls.h"
+#include "q32015/comment.h"
 #include "tests/ltl/framework/screen_test_support.h"
 #include "tests/support/fault_check.h"
 
@@ -210,6 +211,16 @@ TEST_P(ClassRates, LanesFuelStepsAndHistoryStoredAndReadBack) {
   EXPECT_EQ(rows("SELECT FSC FROM VXRLTL72 WHERE PRICE = '" + top + "'"), "31");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL72"), "3");
   EXPECT_EQ(rows("SELECT EDITTYPE FROM VXRLTL74 ORDER BY RECNO"), "N;E");
+  // Passing through the customer field again keeps what was typed; comments go under the customer.
+  w.type(rt::GlobDisc, "57");
+  w.leave(rt::Customer, os::Key::Tab);
+  EXPECT_EQ(w.text(rt::GlobDisc), "57");
+  desk.expectDialog("Comments", [](os::Driver& d) {
+    d.type(q32::comment::Text, "renegotiate in March");
+    d.press(os::IdOk);
+  });
+  w.press(btn::Comments);
+  EXPECT_EQ(rows("SELECT LINK,COMMENTS FROM VXRLTL73"), "ACME|renegotiate in March");
   // A stored table is shown again after its save, its new history row first.
   EXPECT_EQ(w.text(rt::Customer), "ACME");
   EXPECT_FALSE(w.checked(rt::PayFsc));

@@ -7,6 +7,7 @@
 #include "ltl/host/launchers.h"
 #include "ltl/rating/ratetable.h"
 #include "os/controls.h"
+#include "q32015/comment.h"
 #include "tests/ltl/framework/screen_test_support.h"
 #include "tests/support/fault_check.h"
 
@@ -87,6 +88,13 @@ TEST_P(UnitRates, OneTablePerCustomerAndUnit) {
             "ACME|CARTON|30;ACME|PALLET|45");
   EXPECT_EQ(w.items(rt::UnitList), (std::vector<std::string>{"CARTON", "PALLET"}));
   EXPECT_EQ(rows("SELECT REFERENCE,EDITTYPE FROM VXRLT79 ORDER BY RECNO"), "ACME*PALLET|N;ACME*CARTON|N");
+
+  desk.expectDialog("Comments", [](os::Driver& d) {
+    d.type(q32::comment::Text, "cartons banded");
+    d.press(os::IdOk);
+  });
+  w.press(btn::Comments);
+  EXPECT_EQ(rows("SELECT LINK,COMMENTS FROM VXRLTL78"), "ACME*CARTON|cartons banded");
 
   // Choosing from the list shows that table; the customer alone shows its first unit type.
   w.choose(rt::UnitList, "PALLET");
