@@ -163,6 +163,12 @@ TEST_P(ClassRates, LanesFuelStepsAndHistoryStoredAndReadBack) {
   w.type(rt::GlobDisc, "55");
   page(w, 1);
   w.tick(rt::PayFsc);
+  // With the override on, Tab goes on to the first price; past an empty price, to the lanes.
+  w.leave(rt::PayFsc, os::Key::Tab);
+  EXPECT_EQ(w.focusId(), rt::Price);
+  w.leave(rt::Price, os::Key::Tab);
+  EXPECT_EQ(w.focusId(), rt::OrgPnt);
+  EXPECT_TRUE(w.visible(rt::OrgPnt));
   addLane(w, {{rt::OrgZip, "441"}, {rt::DestSt, "PA"}, {rt::Discount, "60"}, {rt::LaneMin, "95"}});
   addLane(w, {{rt::OrgSt, "OH"}, {rt::DestSt, "MI"}, {rt::LaneMax, "900"}});
   addLane(w, {{rt::OrgZip, "430"}, {rt::DestZip, "152"}, {rt::Discount, "62"}});
