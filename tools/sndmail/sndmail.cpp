@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   std::string error;
   auto options = sndmail::parseArguments(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "sndmail: " << error << "\n" << kUsage;
-    return sndmail::kUsage;
+    // One line, as callers show it to their users; -h gives the whole usage.
+    return fail(sndmail::kUsage, error);
   }
   if (options->help) {
     std::cout << kUsage;
