@@ -366,7 +366,7 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
     return line.size() >= static_cast<size_t>(kAnswerMark) && line[kAnswerMark - 1] != ' ';
   };
   auto deadline = Clock::now() + options_.timeout;
-  milliseconds pause(1);
+  milliseconds pause = options_.firstPoll;
   Result result;
   for (;;) {
     if (answered(result.answerLine)) {
@@ -384,7 +384,7 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
     }
     if (Clock::now() >= deadline) return failed("Operation Timed Out");
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, milliseconds(100));
+    pause = std::min(pause * 2, options_.longestPoll);
   }
 }
 

@@ -113,6 +113,9 @@ class FileRaterChannel : public RaterChannel {
   struct Options {
     std::chrono::milliseconds timeout{11000};  // the protocol's overall wait for an answer
     std::chrono::milliseconds lockTimeout{30000};
+    // Polling pauses: the first, doubled up to the longest.
+    std::chrono::milliseconds firstPoll{1};
+    std::chrono::milliseconds longestPoll{100};
     std::vector<std::filesystem::path>
         programFolders;                       // where batchdos is looked for after the rate directory
     std::filesystem::path moduleBatchFolder;  // empty: ModuleBatchFolder()
