@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -162,8 +164,14 @@ void rateBills(benchmark::State& state, ltl::rating::RaterChannel& channel) {
     auto began = Clock::now();
     auto r = engine.RateBill(b, l);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
-    if (!r.done || !prompts.said.empty())
-      return state.SkipWithError(prompts.said.empty() ? "rating stopped" : prompts.said[0].text.c_str());
+    if (!r.done || !prompts.said.empty()) {
+      std::ifstream in(s.rates / "batchrun.log");
+      std::stringstream log;
+      log << in.rdbuf();
+      std::string why =
+          (prompts.said.empty() ? "rating stopped" : prompts.said[0].text) + "; log: " + log.str();
+      return state.SkipWithError(why.c_str());
+    }
     invoice = b.INVAMT;
   }
   std::sort(ms.begin(), ms.end());
@@ -189,6 +197,7 @@ void BM_RateBill_FileProtocol_PolledEverySecond(benchmark::State& state) {
   if (!setup().error.empty()) return state.SkipWithError(setup().error.c_str());
   auto o = fileOptions();
   o.firstPoll = o.longestPoll = std::chrono::milliseconds(1000);
+  o.watchDirectory = false;
   ltl::rating::FileRaterChannel channel(o);
   rateBills(state, channel);
 }
@@ -203,6 +212,29 @@ void BM_RateBill_InProcess(benchmark::State& state) {
   rateBills(state, channel);
 }
 BENCHMARK(BM_RateBill_InProcess)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One batchdos run on a request, started and waited for: the floor under one protocol call.
+void BM_BatchdosRun(benchmark::State& state) {
+  RatingSetup& s = setup();
+  if (!s.error.empty()) return state.SkipWithError(s.error.c_str());
+  rater::RequestFields f;
+  f.destZip = "43215", f.originZip = "44103", f.freightClass = "100", f.weight = "500.00";
+  f.year = "2025", f.month = "01", f.release = "01";
+  const std::string request = rater::buildRequestRecord(f) + "\r\n";
+  fs::path file = s.rates / "BENCH.TXT";
+  std::vector<double> ms;
+  for (auto _ : state) {
+    std::ofstream(file, std::ios::trunc) << request;
+    auto began = Clock::now();
+    auto r = os::runProcess({BATCHDOS_PATH, file.string()}, std::chrono::seconds(30),
+                            {.workingDirectory = s.rates});
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+    if (!r.exited || r.exitCode != 0) return state.SkipWithError("batchdos did not rate");
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+}
+BENCHMARK(BM_BatchdosRun)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ProcessStart(benchmark::State& state) {
   std::vector<double> ms;

@@ -1,7 +1,9 @@
 #include "ltl/rating/batchrater.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +264,43 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
+// Wakes a waiting caller as soon as a file of the rate directory is written or renamed into it;
+// without inotify the wait is a plain sleep. Either way the caller reads the files again after
+// each wait, so a missed event costs one pause, never an answer.
+class DirectoryWatch {
+ public:
+  DirectoryWatch(const fs::path& dir, bool on) {
+    if (!on) return;
+    fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, dir.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_MODIFY) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+  void wait(milliseconds limit) {
+    if (fd_ < 0) {
+      std::this_thread::sleep_for(limit);
+      return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(limit.count())) > 0) drain();
+  }
+  void drain() {
+    if (fd_ < 0) return;
+    alignas(inotify_event) char buffer[4096];
+    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 bool readWhole(const fs::path& file, std::string& text) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
@@ -352,6 +391,7 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   if (!writeDriveFile(requestName, record + "\r\n", &requestFile))
     return failed("Unable To Open File : " + requestName);
 
+  DirectoryWatch watch(host.path, options_.watchDirectory);
   os::ProcessOptions po;
   po.programFolders = options_.programFolders;
   os::ProcessResult started = os::startCommand(dir + "VXRLTL.BAT", po);
@@ -359,6 +399,8 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
 
   // The rater writes the answer into the request file first and the log last: a log that shows
   // it finished while the request showed no answer means the answer landed between the reads.
+  // An answer is taken once the log shows the rater finished too, so that no rater of this call
+  // still writes the log when the next call (after the lock is released) writes its busy mark.
   auto answered = [&](std::string& line) {
     std::string text;
     if (!readWhole(requestFile, text)) return false;
@@ -369,21 +411,22 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   milliseconds pause = options_.firstPoll;
   Result result;
   for (;;) {
-    if (answered(result.answerLine)) {
-      result.ok = true;
-      return result;
-    }
+    bool haveAnswer = answered(result.answerLine);
     std::string log;
-    bool busy = !readWhole(logFile, log) || (!log.empty() && log[0] == 'b');
+    bool busy = !readWhole(logFile, log) || log.empty() || log[0] == 'b';
     if (!busy) {
-      if (answered(result.answerLine)) {
+      if (haveAnswer || answered(result.answerLine)) {
         result.ok = true;
         return result;
       }
       return failed(LogMessage(log, tariffYear));
     }
-    if (Clock::now() >= deadline) return failed("Operation Timed Out");
-    std::this_thread::sleep_for(pause);
+    if (Clock::now() >= deadline) {
+      if (!haveAnswer) return failed("Operation Timed Out");
+      result.ok = true;  // answered, though its log was never finished
+      return result;
+    }
+    watch.wait(pause);
     pause = std::min(pause * 2, options_.longestPoll);
   }
 }

@@ -8,7 +8,8 @@
 // rep share the request file, so without it one workstation could read another's answer.
 //
 // Waiting polls at short, growing intervals (1 ms doubling to 100 ms) within the overall time-out
-// of about eleven seconds, so an answer is read as soon as it is written.
+// of about eleven seconds, and wakes early when a file of the rate directory is written, so an
+// answer is read as soon as it is there.
 #pragma once
 
 #include <chrono>
@@ -116,6 +117,8 @@ class FileRaterChannel : public RaterChannel {
     // Polling pauses: the first, doubled up to the longest.
     std::chrono::milliseconds firstPoll{1};
     std::chrono::milliseconds longestPoll{100};
+    // Also wake when a file of the rate directory changes (inotify), rather than only by the clock.
+    bool watchDirectory = true;
     std::vector<std::filesystem::path>
         programFolders;                       // where batchdos is looked for after the rate directory
     std::filesystem::path moduleBatchFolder;  // empty: ModuleBatchFolder()

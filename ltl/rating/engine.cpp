@@ -229,33 +229,34 @@ std::optional<bool> RatingEngine::LaneLookup(std::string_view customer, LaneTerm
     laneRef = cust + "*" + trimmed(c.unitType);
   }
 
-  const char* lane = classRating ? "SELECT MINCHG,MAXCHRG,DISCOUNT FROM VXRLTL71 WHERE REFERENCE = ?"
-                                 : "SELECT MINCHG,MAXCHRG,RECNO FROM VXRLTL76 WHERE REFERENCE = ?";
-  auto side = [&](Side s, bool origin, std::string& cond, std::vector<std::string>& values) {
+  // The customer's lanes in entry order, searched here in the sixteen steps: one statement per
+  // lookup rather than one per step and zip length. Columns: MINCHG, MAXCHRG, the third column,
+  // then ORGPNT, ORGSRCH, ORGZIP, ORGST, DESTPNT, DESTSRCH, DESTZIP, DESTST (and the cities).
+  const char* lanesSql =
+      classRating ? "SELECT MINCHG,MAXCHRG,DISCOUNT,ORGPNT,ORGSRCH,ORGZIP,ORGST,DESTPNT,DESTSRCH,"
+                    "DESTZIP,DESTST FROM VXRLTL71 WHERE REFERENCE = ? ORDER BY RECNO"
+                  : "SELECT MINCHG,MAXCHRG,RECNO,ORGPNT,ORGSRCH,ORGZIP,ORGST,DESTPNT,DESTSRCH,"
+                    "DESTZIP,DESTST,ORGCITY,DESTCITY FROM VXRLTL76 WHERE REFERENCE = ? ORDER BY RECNO";
+  Rows lanes;
+  if (!query(db_, q32::Sql(lanesSql).bind(laneRef), lanes, failure)) return std::nullopt;
+  enum Col { kPnt = 0, kSrch, kZip, kSt };
+  // Whether a lane names this end as the search side asks; false when the criterion is empty.
+  auto matches = [&](const std::vector<std::string>& lane, Side s, bool origin) {
+    const size_t at = origin ? 3 : 7;
     const std::string& pnt = origin ? c.orgPnt : c.destPnt;
     const std::string& src = origin ? c.orgSrch : c.destSrch;
     const std::string& zip = origin ? c.orgZip : c.destZip;
     const std::string& city = origin ? c.orgCity : c.destCity;
     const std::string& st = origin ? c.orgSt : c.destSt;
-    const char* pre = origin ? " AND ORG" : " AND DEST";
     switch (s) {
       case Side::Point:
-        cond += std::string(pre) + "PNT = ?" + pre + "SRCH = ?";
-        values.push_back(pnt);
-        values.push_back(src);
-        return !pnt.empty();
+        return !pnt.empty() && lane[at + kPnt] == q32::trim(pnt) && lane[at + kSrch] == q32::trim(src);
       case Side::Zip:
-        cond += std::string(pre) + "ZIP = ?";
-        values.push_back(zip);
-        return !zip.empty();
-      case Side::City:
-        cond += std::string(pre) + "CITY = ?";
-        values.push_back(city);
-        return !city.empty() && !classRating;  // class lanes have no city columns
+        return !zip.empty() && lane[at + kZip] == q32::trim(zip);
+      case Side::City:  // class lanes have no city columns
+        return !classRating && !city.empty() && lane[origin ? 11 : 12] == q32::trim(city);
       case Side::State:
-        cond += std::string(pre) + "ST = ?";
-        values.push_back(st);
-        return !st.empty();
+        return !st.empty() && lane[at + kSt] == q32::trim(st);
     }
     return false;
   };
@@ -263,19 +264,12 @@ std::optional<bool> RatingEngine::LaneLookup(std::string_view customer, LaneTerm
   std::optional<std::vector<std::string>> found;
   for (;;) {
     for (auto [o, d] : kSearches) {
-      std::string cond;
-      std::vector<std::string> values;
-      bool usable = side(o, true, cond, values);
-      usable = side(d, false, cond, values) && usable;
-      if (!usable) continue;  // a search counts only when both its criteria are filled
-      q32::Sql sql(lane + cond);
-      sql.bind(laneRef);
-      for (auto& v : values) sql.bind(trimmed(v));
-      if (!query(db_, sql, rows, failure)) return std::nullopt;
-      if (!rows.empty()) {
-        found = rows[0];
-        break;
-      }
+      for (const auto& lane : lanes)
+        if (matches(lane, o, true) && matches(lane, d, false)) {
+          found = lane;
+          break;
+        }
+      if (found) break;
     }
     if (found) break;
     // Lanes may name zip prefixes: shorten the longer zip (the origin on a tie), never below 3.

@@ -215,6 +215,18 @@ TEST_P(BatchRaterCall, ScriptedAnswersAndFailures) {
   }
 }
 
+TEST_P(BatchRaterCall, CallEndsWhenTheRaterHasWrittenItsLog) {
+  // A rater still writing its log when the call returned would overwrite the next call's busy
+  // mark, and the next call would take the log for its own failure.
+  script("LATELOG 300 2345 14070");
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(*call(lane()), (RaterAnswer{"23.45", "140.70", "", "", ""}));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
+  script("RATED 1000 6000");
+  EXPECT_EQ(*call(lane()), (RaterAnswer{"10.00", "60.00", "", "", ""}));
+  EXPECT_TRUE(prompts.said.empty());
+}
+
 TEST_P(BatchRaterCall, RaterThatNeverAnswersTimesOut) {
   script("SILENT");
   auto options = channelOptions();

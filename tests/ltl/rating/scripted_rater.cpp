@@ -10,6 +10,7 @@
 //   GARBLED                answers RATED with letters in the rate field
 //   TRUNCATED              answers with a line cut after the status
 //   OTHER                  answers RATED for another destination zip than the one asked
+//   LATELOG <ms> <rate> <charge>  answers RATED, then writes the log <ms> milliseconds later
 #include <unistd.h>
 
 #include <cstdio>
@@ -60,6 +61,11 @@ int main(int argc, char** argv) {
   line.resize(500, ' ');
 
   if (mode == "SILENT") return 0;
+  int lateMs = 0;
+  if (mode == "LATELOG") {
+    script >> lateMs;
+    mode = "RATED";
+  }
   std::string log = "Rated\r\nscripted\r\n";
   if (mode == "RATED" || mode == "OTHER" || mode == "GARBLED") {
     std::string rate, charge;
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
   } else {
     log = "Refused\r\nnot a rate request\r\n";
   }
+  if (lateMs > 0) usleep(static_cast<useconds_t>(lateMs) * 1000);
   std::ofstream out("batchrun.log", std::ios::binary | std::ios::trunc);
   out << log;
   return 0;
