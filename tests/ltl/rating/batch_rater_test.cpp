@@ -162,6 +162,16 @@ TEST_P(BatchRaterCall, RealRaterAnswersThroughTheFiles) {
   EXPECT_EQ(readText(rates / "batchrun.log").substr(0, 5), "Rated");
 }
 
+TEST_P(BatchRaterCall, RateDirectoryAtTheRootOfItsDrive) {
+  ASSERT_TRUE(os::mapDrive('S', rates));
+  exec({"UPDATE VXRLTL20 SET RATEPATH = 'S:\\'"});
+  auto a = call(lane());
+  os::unmapDrive('S');
+  ASSERT_TRUE(a) << (prompts.said.empty() ? "" : prompts.said[0].text);
+  EXPECT_EQ(a->rate, expected("44103", "43215", "85", "600.00").rate);
+  EXPECT_EQ(readText(rates / "vxrltl.bat"), "S:\r\nCD \\\r\nbatchdos S:\\JS.TXT\r\n");
+}
+
 TEST_P(BatchRaterCall, RealRaterDeficitAndMinimum) {
   auto deficit = call(lane("44101", "100", "900.00"));
   ASSERT_TRUE(deficit);
