@@ -23,7 +23,9 @@
 #include "apps/desktop/qt_desktop.h"
 #include "os/controls.h"
 #include "os/dialog.h"
+#include "os/user.h"
 #include "os/window.h"
+#include "q32015/catalog.h"
 #include "tests/apps/env_guard.h"
 #include "tests/apps/qt_support.h"
 #include "tests/apps/run_program.h"
@@ -85,6 +87,55 @@ class DesktopHost : public ::testing::Test {
     window->renderer().sync();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+  }
+
+  // Opens a screen from a menu as a clerk does; its MDI frame.
+  os::Hwnd openScreen(QMenu* menu, const QString& label) {
+    QAction* a = action(menu, label);
+    if (!a) {
+      ADD_FAILURE() << "no menu entry " << label.toStdString();
+      return 0;
+    }
+    os::Hwnd client = os::mdiClient(window->frame());
+    auto before = os::mdiChildren(client);
+    a->trigger();
+    settle();
+    for (os::Hwnd f : os::mdiChildren(client))
+      if (std::find(before.begin(), before.end(), f) == before.end()) return f;
+    return os::mdiActive(client);
+  }
+  QWidget* field(os::Hwnd frame, int id) const {
+    return window->renderer().widget(os::findControl(frame, id));
+  }
+  QLineEdit* edit(os::Hwnd frame, int id) const { return qobject_cast<QLineEdit*>(field(frame, id)); }
+  // A key to the widget that has the focus, as the keyboard sends it.
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "nothing has the focus";
+    QTest::keyClick(w, k, mods);
+    settle();
+  }
+  void typeText(const QString& text) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr) << "nothing has the focus";
+    QTest::keyClicks(w, text);
+    settle();
+  }
+  // Every row of a table as text, in RECNO order.
+  std::vector<std::string> rows(const std::string& table, const std::string& columns = "*") {
+    std::vector<std::string> out;
+    q32::Failure f;
+    auto s = db->prepare("SELECT " + columns + " FROM " + table + " ORDER BY RECNO", f);
+    if (!s || !s->execute({}, f)) {
+      ADD_FAILURE() << f.message;
+      return out;
+    }
+    while (s->next()) {
+      std::string line;
+      for (int c = 0; c < s->columnCount(); ++c) line += std::string(s->text(c)) + "|";
+      out.push_back(line);
+    }
+    return out;
   }
 
   QStringList subWindowTitles() const {
@@ -210,6 +261,78 @@ TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   EXPECT_FALSE(title.isEmpty());
   EXPECT_EQ(qobject_cast<QLineEdit*>(field(401))->text(), "CMH1");
   EXPECT_EQ(qobject_cast<QLineEdit*>(field(332))->text(), "Columbus Metro");
+}
+
+// Every stored demo record of every master-file screen is found by its key and stored again as
+// it is: the demo data never contradicts the checks of the screens that keep it.
+TEST_F(DesktopHost, EveryDemoRecordStoresUnchanged) {
+  start(LTL_REAL_MODULE_DIR);
+  struct Screen {
+    const char* menu;
+    const char* table;
+    const char* shown;  // a column whose value the screen shows in `shownId` once found
+    int shownId;
+  } const screens[] = {
+      {"Terminals", "VXRLTL87", "NAME", 315},
+      {"Route File", "VXRLTL24", "DESCRIPT", 332},
+      {"Service Types", "VXRLTL28", "DESCRIPT", 332},
+      {"Vendor Defaults", "VXRLTL29", "REVENUE", 101},
+  };
+  // Everything but the change counter stays as it was.
+  auto stable = [&](const std::string& table) {
+    std::string cols;
+    q32::Failure f;
+    for (const q32::ColumnDef& c : q32::tableColumns(*db, table, f).value_or(std::vector<q32::ColumnDef>{}))
+      if (c.name != "NUMCHANGE") cols += (cols.empty() ? "" : ",") + c.name;
+    return rows(table, cols);
+  };
+  apptest::BoxRecorder boxes;
+  for (const Screen& sc : screens) {
+    SCOPED_TRACE(sc.menu);
+    auto before = stable(sc.table);
+    auto keys = rows(sc.table, std::string("REFERENCE,") + sc.shown);
+    ASSERT_FALSE(keys.empty()) << "demo rows in " << sc.table;
+    os::Hwnd frame = openScreen(window->setupMenu(), sc.menu);
+    ASSERT_NE(frame, 0u);
+    for (const std::string& k : keys) {
+      QString ref = QString::fromStdString(k.substr(0, k.find('|')));
+      QString shown = QString::fromStdString(k.substr(k.find('|') + 1)).chopped(1).trimmed();
+      SCOPED_TRACE(ref.toStdString());
+      key(Qt::Key_N, Qt::AltModifier);  // New
+      QTest::qWait(150);
+      settle();
+      ASSERT_EQ(QApplication::focusWidget(), field(frame, 401));
+      typeText(ref);
+      key(Qt::Key_Tab);
+      ASSERT_EQ(edit(frame, sc.shownId)->text().trimmed(), shown) << "the stored record is shown";
+      key(Qt::Key_A, Qt::AltModifier);  // Accept
+      QTest::qWait(150);
+      settle();
+    }
+    EXPECT_EQ(boxes.boxes, QStringList()) << "no message box";
+    EXPECT_EQ(stable(sc.table), before);
+    os::user::close(frame);
+    settle();
+  }
+
+  // The configuration: its one record, OK.
+  auto before = stable("VXRLTL20");
+  os::Hwnd frame = openScreen(window->setupMenu(), "Configure");
+  ASSERT_NE(frame, 0u);
+  EXPECT_EQ(edit(frame, 114)->text(), "FRT");
+  key(Qt::Key_O, Qt::AltModifier);
+  QTest::qWait(150);
+  settle();
+  EXPECT_EQ(boxes.boxes, QStringList()) << "no message box";
+  EXPECT_EQ(stable("VXRLTL20"), before);
+
+  // The lookups of the references have rows to choose from.
+  EXPECT_EQ(rows("VXRAR59", "REFERENCE").size(), 4u) << "the A/R categories";
+  for (const char* check :
+       {"SELECT COUNT(*) FROM VXRLTL87 WHERE ARACCOUNT <> '' AND ARACCOUNT NOT IN (SELECT "
+        "REFERENCE FROM VXRAR59)",
+        "SELECT COUNT(*) FROM VXRLTL20 WHERE ARCATAGORY NOT IN (SELECT REFERENCE FROM VXRAR59)"})
+    EXPECT_EQ(rows("VXRLTL20", "(" + std::string(check) + ") AS N").front(), "0|") << check;
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {
