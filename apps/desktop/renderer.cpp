@@ -988,7 +988,10 @@ void Renderer::Impl::syncFocus() {
   if (auto f = frames.find(it->second.root);
       f != frames.end() && f->second && f->second->isVisible() && area->activeSubWindow() != f->second)
     area->setActiveSubWindow(f->second);
-  if (!w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
+  // The window system moves the focus for a key (Tab, Enter, a field exit) or a rule of the
+  // screen, never for the mouse (a click gives the widget its focus first): drawn as keyboard
+  // focus, so a button, check box or radio reached that way shows it.
+  if (!w->hasFocus()) w->setFocus(Qt::TabFocusReason);
 }
 
 // ---- widgets -> window system --------------------------------------------------------------------

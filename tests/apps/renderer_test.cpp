@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -228,6 +229,8 @@ TEST_F(Rendering, TypingReachesTheControlAsTheUsersChange) {
   };
   for (auto& c : cases) {
     log.clear();
+    QTest::mouseClick(widget(c.id), Qt::LeftButton);  // into the field, then type
+    settle();
     QTest::keyClicks(widget(c.id), c.typed);
     settle();
     EXPECT_EQ(os::controlText(control(c.id)), c.stored) << c.id;
@@ -260,6 +263,42 @@ TEST_F(Rendering, KeysLeaveFieldsAndFocusFollowsTheScreen) {
     EXPECT_EQ(os::focus(), control(s.to)) << s.exit;
     EXPECT_EQ(QApplication::focusWidget(), widget(s.to)) << s.exit;
   }
+}
+
+// Where the keyboard or the screen puts the focus, the person sees it: a button, check box or
+// radio reached by Tab or Enter is drawn with its focus frame.
+TEST_F(Rendering, FocusMovedByKeysIsDrawn) {
+  open();
+  struct Step {
+    int from;
+    Qt::Key key;
+    int to;
+  } const steps[] = {
+      {411, Qt::Key_Tab, 159},     // a check box
+      {901, Qt::Key_Return, 379},  // Enter in the last field: the Accept button
+      {159, Qt::Key_Tab, 501},     // a radio
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.to);
+    os::setFocus(control(s.from));
+    settle();
+    QWidget* target = widget(s.to);
+    QImage plain = target->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), s.key);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), target);
+    QStyleOption o;
+    o.initFrom(target);
+    EXPECT_TRUE(o.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(o.state & QStyle::State_KeyboardFocusChange) << "the style is told to draw the focus";
+    EXPECT_NE(target->grab().toImage(), plain) << "the focus frame is drawn";
+  }
+  // A rule of the screen that puts the focus on a button shows it as well.
+  os::setFocus(control(380));
+  settle();
+  QStyleOption o;
+  o.initFrom(widget(380));
+  EXPECT_TRUE(o.state & QStyle::State_KeyboardFocusChange);
 }
 
 TEST_F(Rendering, RefusedFieldKeepsTheFocusAgainstKeysAndClicks) {
@@ -543,6 +582,8 @@ TEST_F(Rendering, TabbedScreensShowTheirPageWindowsAsTabs) {
   settle();
   EXPECT_EQ(os::tabCurrent(tab), 1);
   EXPECT_TRUE(trailer->isVisible());
+  QTest::mouseClick(trailer, Qt::LeftButton);
+  settle();
   QTest::keyClicks(trailer, "TR-9");
   settle();
   EXPECT_EQ(os::itemText(page2, 201), "TR-9");
