@@ -80,6 +80,7 @@ void MyWin::setupWindow() {
 // ---- messages ------------------------------------------------------------------------------------
 
 std::intptr_t MyWin::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (msg == os::msg::GridKey && rowDeleteRefused(*reinterpret_cast<const os::GridEvent*>(lParam))) return 1;
   if (msg != os::msg::InitDialog)
     if (std::intptr_t r = screenMessage(msg, wParam, lParam)) return r;
   switch (msg) {
@@ -110,10 +111,30 @@ std::intptr_t MyWin::dialogFunction(unsigned msg, std::uintptr_t wParam, std::in
     case os::msg::GridCellEdited:
       changed_ = true;
       return 0;
+    case os::msg::GridKey: {
+      // A line the person agreed to delete goes, where the screen did not take it off itself.
+      const auto& e = *reinterpret_cast<const os::GridEvent*>(lParam);
+      if (e.key == os::Key::Delete && deletableRow(e)) {
+        os::gridDeleteRow(e.grid, e.row);
+        changed_ = true;
+        return 1;
+      }
+      break;
+    }
     default:
       break;
   }
   return SQLViewDlg::dialogFunction(msg, wParam, lParam);
+}
+
+bool MyWin::deletableRow(const os::GridEvent& e) const {
+  return e.row >= 0 && e.row < os::gridRowCount(e.grid) && !os::isReadOnly(e.grid) &&
+         !os::gridIsEntryRow(e.grid, e.row);
+}
+
+bool MyWin::rowDeleteRefused(const os::GridEvent& e) {
+  if (e.key != os::Key::Delete || !deletableRow(e) || !confirmsRowDelete(e.id)) return false;
+  return os::messageBox(HWindow(), "Delete This Row", "Confirm", os::Buttons::YesNo) != os::Answer::Yes;
 }
 
 std::intptr_t MyWin::onCommand(int id, unsigned code) {

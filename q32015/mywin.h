@@ -161,6 +161,9 @@ class MyWin : public SQLViewDlg {
   virtual void lookedUp(int id, double recno) {}
   // The lookup of a field (default: the definition's); nullopt when it has none.
   virtual std::optional<FieldLookup> lookupFor(int id) const;
+  // The Delete key on a line of an editable grid asks "Delete This Row" (caption "Confirm") before
+  // the screen or the base takes the line off; a screen whose grid asks its own question says no.
+  virtual bool confirmsRowDelete(int gridId) const { return true; }
   // Screen-specific messages; nonzero when handled.
   virtual std::intptr_t screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
   // The screen's own buttons.
@@ -204,6 +207,8 @@ class MyWin : public SQLViewDlg {
   std::intptr_t onCommand(int id, unsigned code);
   std::intptr_t onFieldExit(const os::FieldExit& e);
   bool keyFieldLeft();
+  bool deletableRow(const os::GridEvent& e) const;
+  bool rowDeleteRefused(const os::GridEvent& e);
   bool checkDates();
 
   RecordScreenDef def_;

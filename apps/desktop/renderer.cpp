@@ -991,7 +991,9 @@ void Renderer::Impl::syncFocus() {
   // The window system moves the focus for a key (Tab, Enter, a field exit) or a rule of the
   // screen, never for the mouse (a click gives the widget its focus first): drawn as keyboard
   // focus, so a button, check box or radio reached that way shows it.
-  if (!w->hasFocus()) w->setFocus(Qt::TabFocusReason);
+  // A grid's open cell editor is inside the grid: it keeps the focus while the person types.
+  QWidget* has = QApplication::focusWidget();
+  if (!w->hasFocus() && !(has && w->isAncestorOf(has))) w->setFocus(Qt::TabFocusReason);
 }
 
 // ---- widgets -> window system --------------------------------------------------------------------

@@ -110,15 +110,27 @@ class DesktopHost : public ::testing::Test {
   QLineEdit* edit(os::Hwnd frame, int id) const { return qobject_cast<QLineEdit*>(field(frame, id)); }
   // A key to the widget that has the focus, as the keyboard sends it.
   void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    reactivate();
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr) << "nothing has the focus";
     QTest::keyClick(w, k, mods);
     settle();
   }
+  // After a box closes the window manager gives the main window back its activation; the
+  // offscreen platform has none to do it.
+  void reactivate() {
+    if (QApplication::activeWindow() || QApplication::activeModalWidget()) return;
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+  }
+  // Typed key by key to whatever has the focus then (a grid opens a cell editor on the first).
   void typeText(const QString& text) {
-    QWidget* w = QApplication::focusWidget();
-    ASSERT_NE(w, nullptr) << "nothing has the focus";
-    QTest::keyClicks(w, text);
+    for (QChar c : text) {
+      reactivate();
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_NE(w, nullptr) << "nothing has the focus";
+      QTest::keyClicks(w, QString(c));
+    }
     settle();
   }
   // Every row of a table as text, in RECNO order.
@@ -333,6 +345,89 @@ TEST_F(DesktopHost, EveryDemoRecordStoresUnchanged) {
         "REFERENCE FROM VXRAR59)",
         "SELECT COUNT(*) FROM VXRLTL20 WHERE ARCATAGORY NOT IN (SELECT REFERENCE FROM VXRAR59)"})
     EXPECT_EQ(rows("VXRLTL20", "(" + std::string(check) + ") AS N").front(), "0|") << check;
+}
+
+// A grid is a field like the others to the keyboard: Tab past its last cell goes on, Shift-Tab
+// before its first goes back, a line is made only from an entry row with something typed in it,
+// and the Delete key asks before a line goes (while a cell is edited, it deletes a character).
+TEST_F(DesktopHost, GridsLetTheKeyboardThroughAndAskBeforeDeletingALine) {
+  start(LTL_REAL_MODULE_DIR);
+  os::Hwnd frame = openScreen(window->setupMenu(), "Statement Categories");
+  ASSERT_NE(frame, 0u);
+  os::Hwnd grid = os::findControl(frame, 105);
+  auto* table = qobject_cast<QTableWidget*>(field(frame, 105));
+  ASSERT_NE(table, nullptr);
+  typeText("ACME01");
+  key(Qt::Key_Tab);
+  ASSERT_EQ(edit(frame, 315)->text(), "Acme Tool & Die");
+
+  // Into the entry row: a Tab there with nothing typed leaves the grid without a blank line.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  key(Qt::Key_Tab);
+  EXPECT_EQ(os::gridRowCount(grid), 1) << "no blank line";
+  EXPECT_EQ(QApplication::focusWidget(), field(frame, os::btn::Accept)) << "the next field after the grid";
+
+  // Shift-Tab comes back into the grid; typed into the entry row, the line is made.
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+  settle();
+  for (const char* cell : {"PO-1", "ST-1", "Monthly"}) {
+    typeText(cell);
+    key(Qt::Key_Tab);
+  }
+  ASSERT_EQ(os::gridRowCount(grid), 2) << "the line and a new entry row";
+  EXPECT_EQ(os::gridRow(grid, 0), (std::vector<std::string>{"PO-1", "ST-1", "Monthly"}));
+  EXPECT_EQ(os::gridCurrent(grid), (os::GridCell{1, 0}));
+  key(Qt::Key_Tab);
+  EXPECT_EQ(os::gridRowCount(grid), 2);
+  EXPECT_EQ(QApplication::focusWidget(), field(frame, os::btn::Accept));
+
+  // Shift-Tab from the first cell goes back to the field before the grid.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+  settle();
+  key(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_NE(QApplication::focusWidget(), table);
+  EXPECT_NE(os::focus(), grid);
+
+  // Delete while a cell is edited takes a character, not the line.
+  {
+    apptest::BoxRecorder none;
+    QPoint at = table->visualItemRect(table->item(0, 2)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "a cell editor is open";
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(none.boxes, QStringList());
+    EXPECT_EQ(os::gridCell(grid, 0, 2), "onthly");
+  }
+  // Delete on a line asks; No keeps it, Yes takes it off.
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 1)).center());
+  settle();
+  {
+    apptest::BoxRecorder no(QMessageBox::No);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(no.boxes, QStringList{"Confirm: Delete This Row"});
+    EXPECT_EQ(os::gridRowCount(grid), 2);
+  }
+  {
+    apptest::BoxRecorder yes(QMessageBox::Yes);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(yes.boxes, QStringList{"Confirm: Delete This Row"});
+    EXPECT_EQ(os::gridRowCount(grid), 1);
+  }
+  // The entry row is not a line: nothing to ask.
+  apptest::BoxRecorder none;
+  key(Qt::Key_Delete);
+  EXPECT_EQ(none.boxes, QStringList());
+  EXPECT_EQ(os::gridRowCount(grid), 1);
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {

@@ -15,9 +15,11 @@ namespace btn = os::btn;
 // A user adds a line: into the entry row, Tab turns it into a line, then the cells are typed.
 void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
   int r = g.rows() - 1;
+  // Typed into the entry row, which Tab then makes a line.
   g.click(r, 0);
+  g.edit(r, 0, cells[0]);
   g.key(os::Key::Tab);
-  for (size_t c = 0; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
+  for (size_t c = 1; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
 }
 
 struct LinedCase {
@@ -74,6 +76,7 @@ TEST_P(LinedFiles, KeyChecksLinesReplacedAndRemoved) {
     ASSERT_EQ(w.grid(105).rows(), 3);
     EXPECT_EQ(w.grid(105).cell(1, 2), "3rd");
     w.grid(105).click(0, 0);
+    desk.expectBox("Delete This Row", "Confirm", Answer::Yes);
     w.grid(105).key(os::Key::Delete);
     w.grid(105).edit(0, 2, "3rd, more");
     w.press(btn::Accept);
