@@ -531,6 +531,26 @@ bool MyWin::numberField(int id, const std::string& label, int places) {
   return true;
 }
 
+bool MyWin::numberColumn(int gridId, int column, const std::string& label, int places) {
+  os::Hwnd grid = item(gridId);
+  for (int r = 0; r < os::gridRowCount(grid); ++r) {
+    std::string first(trim(os::gridCell(grid, r, 0)));
+    if (os::gridIsEntryRow(grid, r) || first == "d" || first == "D") continue;  // never stored
+    std::string text(trim(os::gridCell(grid, r, column)));
+    if (text.empty()) continue;
+    auto d = Decimal::parse(text, true);
+    if (!d) {
+      os::messageBox(HWindow(), label + " Must Be a Number", "Invalid Data", os::Buttons::Ok,
+                     os::Icon::Exclamation);
+      os::setFocus(grid);
+      os::gridSetCurrent(grid, r, column);
+      return false;
+    }
+    if (places >= 0) os::gridSetCell(grid, r, column, d->format(places));
+  }
+  return true;
+}
+
 void MyWin::showSqlFailure(const Failure& f, const std::string& caption) {
   os::messageBox(HWindow(), f.text(), caption, os::Buttons::Ok, os::Icon::Exclamation);
 }

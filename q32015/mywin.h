@@ -180,6 +180,9 @@ class MyWin : public SQLViewDlg {
   // A number (a leading "$" allowed) or blank; rewritten with `places` decimals (-1: as typed).
   // Otherwise "%s Must Be a Number" (caption "Invalid Data") with the label.
   bool numberField(int id, const std::string& label, int places = 2);
+  // The same for one column of a grid's lines (the entry row and lines marked "d" aside); the
+  // focus goes to the offending cell.
+  bool numberColumn(int gridId, int column, const std::string& label, int places = -1);
   // Whether a row of `table` has `column` = value (bound); nullopt when the statement failed (shown).
   std::optional<bool> exists(const std::string& table, const std::string& column, const std::string& value);
   // Whether another row of this screen's table meets the condition (this record excluded by RECNO

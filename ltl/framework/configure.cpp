@@ -159,7 +159,7 @@ const os::DialogTemplate& configureTemplate() {
       .row().group("Default A/P Exp Acc")
             .edit(124, "", 8).button(q32::lookupButtonId(124), "...").edit(126, "", 3).edit(127, "", 3)
             .endGroup()
-            .edit(128, "Pickups Refresh Time <Mins>", 3)
+            .number(128, "Pickups Refresh Time <Mins>", 3)
       .row().edit(129, "LTL FSC %", 5).edit(173, "Truckload FSC %", 5).number(174, "FSC Barrier", 10)
       .row().edit(135, "Path to Master Key", 150)
       .row().edit(118, "Pallet Message", 60).edit(144, "Hazard Message", 50)
@@ -412,7 +412,9 @@ bool PVvxrltl20Dlg::validate() {
   // Percents, rates and the variance are computed with elsewhere: numbers or blank.
   for (int id : {129, 173, 158, 163, 165, 166})
     if (!numberField(id, data().fieldById(id)->label, -1)) return false;
-  return validateGrid(0) && validateGrid(1);
+  // Rating reads the fuel prices as numbers.
+  return validateGrid(0) && validateGrid(1) && numberColumn(cfg::FuelGrid, 1, "Charge") &&
+         numberColumn(cfg::FuelGrid, 2, "Nat. Average") && numberColumn(cfg::FuelGrid, 3, "Reg. Average");
 }
 
 bool PVvxrltl20Dlg::validateGrid(int which) {

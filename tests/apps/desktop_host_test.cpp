@@ -21,6 +21,7 @@
 #include "apps/common/module.h"
 #include "apps/desktop/main_window.h"
 #include "apps/desktop/qt_desktop.h"
+#include "ltl/framework/configure.h"
 #include "os/controls.h"
 #include "os/dialog.h"
 #include "os/user.h"
@@ -114,6 +115,16 @@ class DesktopHost : public ::testing::Test {
     QWidget* w = QApplication::focusWidget();
     ASSERT_NE(w, nullptr) << "nothing has the focus";
     QTest::keyClick(w, k, mods);
+    settle();
+  }
+  // A button by its mnemonic, as a clerk presses it.
+  void alt(Qt::Key letter) {
+    key(letter, Qt::AltModifier);
+    QTest::qWait(150);  // a button pressed by its shortcut shows itself pressed a moment
+    settle();
+  }
+  void clickCell(QTableWidget* t, int row, int column) {
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(row, column)).center());
     settle();
   }
   // After a box closes the window manager gives the main window back its activation; the
@@ -428,6 +439,84 @@ TEST_F(DesktopHost, GridsLetTheKeyboardThroughAndAskBeforeDeletingALine) {
   key(Qt::Key_Delete);
   EXPECT_EQ(none.boxes, QStringList());
   EXPECT_EQ(os::gridRowCount(grid), 1);
+}
+
+// What is read as a number later is refused as letters: at entry in a digits-only field, at the
+// save with "%s Must Be a Number" in a record's field and in a grid's column.
+TEST_F(DesktopHost, NumbersAreRefusedAsLetters) {
+  start(LTL_REAL_MODULE_DIR);
+  auto count = [&](const std::string& table) { return rows(table, "RECNO").size(); };
+
+  // A record screen.
+  os::Hwnd frame = openScreen(window->setupMenu(), "Terminals");
+  ASSERT_NE(frame, 0u);
+  typeText("TOL");
+  key(Qt::Key_Tab);
+  typeText("Toledo Terminal");
+  QTest::mouseClick(field(frame, 113), Qt::LeftButton);
+  settle();
+  typeText("4a2");
+  EXPECT_EQ(edit(frame, 113)->text(), "42") << "digits only at entry";
+  ASSERT_TRUE(field(frame, 130)->isVisible()) << "the first user is the top level";
+  QTest::mouseClick(field(frame, 130), Qt::LeftButton);
+  settle();
+  typeText("12x.50");
+  {
+    apptest::BoxRecorder boxes;
+    alt(Qt::Key_A);
+    EXPECT_EQ(boxes.boxes, QStringList{"Invalid Data: Lease Amt Must Be a Number"});
+  }
+  reactivate();
+  EXPECT_EQ(QApplication::focusWidget(), field(frame, 130));
+  EXPECT_EQ(count("VXRLTL87"), 4u) << "nothing stored";
+  edit(frame, 130)->selectAll();
+  typeText("1250.5");
+  alt(Qt::Key_A);
+  EXPECT_EQ(rows("VXRLTL87", "LEASEAMT,NUMDOORS").back(), "1250.50|42|");
+  os::user::close(frame);
+  settle();
+
+  // A grid column of the configuration.
+  frame = openScreen(window->setupMenu(), "Configure");
+  ASSERT_NE(frame, 0u);
+  auto* fuel = qobject_cast<QTableWidget*>(field(frame, ltl::configure::FuelGrid));
+  ASSERT_NE(fuel, nullptr);
+  clickCell(fuel, fuel->rowCount() - 1, 0);
+  for (const char* cell : {"01/05/2026", "abc"}) {
+    typeText(cell);
+    key(Qt::Key_Tab);
+  }
+  {
+    apptest::BoxRecorder boxes;
+    alt(Qt::Key_O);
+    EXPECT_EQ(boxes.boxes, QStringList{"Invalid Data: Charge Must Be a Number"});
+  }
+  EXPECT_EQ(count("VXRLTL40"), 0u);
+  EXPECT_EQ(os::gridCurrent(os::findControl(frame, ltl::configure::FuelGrid)), (os::GridCell{0, 1}));
+  {
+    apptest::BoxRecorder discard(QMessageBox::No);
+    os::user::close(frame);
+    settle();
+  }
+
+  // A line screen.
+  frame = openScreen(window->setupMenu(), "Carrier AP Discount Rating");
+  ASSERT_NE(frame, 0u);
+  typeText("HOOSXP");
+  key(Qt::Key_Tab);
+  auto* lanes = qobject_cast<QTableWidget*>(field(frame, 105));
+  clickCell(lanes, 0, 0);
+  for (const char* cell : {"44135", "49855", "ten"}) {
+    typeText(cell);
+    key(Qt::Key_Tab);
+  }
+  {
+    apptest::BoxRecorder boxes;
+    alt(Qt::Key_A);
+    EXPECT_EQ(boxes.boxes, QStringList{"Invalid Data: Discount Must Be a Number"});
+  }
+  EXPECT_EQ(count("VXRLTL32"), 0u);
+  EXPECT_EQ(count("VXRLTL33"), 0u);
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {
