@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -134,6 +135,9 @@ struct Renderer::Impl : QObject {
   void act(os::Hwnd h, const std::function<os::Status()>& action, bool immediate = true);
   void later(os::Hwnd h, const std::function<os::Status()>& action);
   bool filter(QObject* o, QEvent* e);
+  // Alt+letter of a control of the screen that has the focus: true when the screen has one (it
+  // goes before the host's menu bar); with run, the control acts.
+  bool mnemonic(const Binding& from, const QKeyEvent* k, bool run);
   os::Key keyOf(const Binding& b, QKeyEvent* k) const;
   void connectInput(Binding& b);
 
@@ -1128,6 +1132,58 @@ os::Key Renderer::Impl::keyOf(const Binding& b, QKeyEvent* k) const {
   return os::Key::None;
 }
 
+bool Renderer::Impl::mnemonic(const Binding& from, const QKeyEvent* k, bool run) {
+  if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || k->key() >= Qt::Key_Escape) return false;
+  QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(k->key())));
+  struct Target {
+    os::Hwnd h;
+    int page = -1;  // a page of a tab control
+  };
+  std::vector<Target> targets;
+  for (auto& [h, b] : controls) {
+    if (b.root != from.root || !b.widget || !b.widget->isVisible() || !b.widget->isEnabled()) continue;
+    if (auto* a = qobject_cast<QAbstractButton*>(b.widget.data())) {
+      if (QKeySequence::mnemonic(a->text()) == pressed) targets.push_back({h});
+    } else if (b.label && b.label->isVisible() && QKeySequence::mnemonic(b.label->text()) == pressed) {
+      targets.push_back({h});
+    } else if (auto* tw = qobject_cast<QTabWidget*>(b.widget.data())) {
+      for (int i = 0; i < tw->count(); ++i)
+        if (tw->isTabEnabled(i) && QKeySequence::mnemonic(tw->tabText(i)) == pressed)
+          targets.push_back({h, i});
+    }
+  }
+  if (targets.empty()) return false;
+  if (!run) return true;
+  // Template order is creation order, which is handle order.
+  std::sort(targets.begin(), targets.end(),
+            [](const Target& a, const Target& b) { return a.h != b.h ? a.h < b.h : a.page < b.page; });
+  if (targets.size() == 1) {
+    Target t = targets.front();
+    Binding& b = controls[t.h];
+    if (t.page >= 0)
+      act(t.h, [t] { return os::user::selectTab(t.h, t.page); });
+    else if (auto* a = qobject_cast<QAbstractButton*>(b.widget.data()))
+      a->click();  // as a click: the screen hears it through the button's own signal
+    else
+      act(t.h, [t] { return os::user::click(t.h); });
+    return true;
+  }
+  // Several controls of the screen share the letter: each press goes on to the next of them.
+  os::Hwnd cur = os::focus();
+  auto next = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.h > cur; });
+  Target t = next == targets.end() ? targets.front() : *next;
+  os::Kind kind = controls[t.h].kind;
+  act(t.h, [t, kind] {
+    if (kind == os::Kind::Check) return os::user::tick(t.h, os::isChecked(t.h));
+    if (kind == os::Kind::Button || kind == os::Kind::Radio) {
+      os::setFocus(t.h);
+      return os::Status::Ok;
+    }
+    return os::user::click(t.h);
+  });
+  return true;
+}
+
 bool Renderer::Impl::filter(QObject* o, QEvent* e) {
   if (syncing) return false;
   auto bit = back.find(o);
@@ -1137,7 +1193,15 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
   Binding& b = cit->second;
   os::Hwnd h = b.h;
   switch (e->type()) {
+    case QEvent::ShortcutOverride:
+      // The screen's own Alt+letter comes to it as a key, before the host's menu bar sees it.
+      if (mnemonic(b, static_cast<QKeyEvent*>(e), false)) {
+        e->accept();
+        return true;
+      }
+      return false;
     case QEvent::KeyPress: {
+      if (mnemonic(b, static_cast<QKeyEvent*>(e), true)) return true;
       os::Key key = keyOf(b, static_cast<QKeyEvent*>(e));
       if (key == os::Key::None) return false;
       if (b.kind == os::Kind::Grid)

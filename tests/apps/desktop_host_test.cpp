@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -517,6 +518,39 @@ TEST_F(DesktopHost, NumbersAreRefusedAsLetters) {
   }
   EXPECT_EQ(count("VXRLTL32"), 0u);
   EXPECT_EQ(count("VXRLTL33"), 0u);
+}
+
+// While a screen has the focus its own Alt+letter goes before the host's menu bar; a letter the
+// screen does not use still opens the menu.
+TEST_F(DesktopHost, ScreenMnemonicsGoBeforeTheMenuBar) {
+  start(LTL_REAL_MODULE_DIR);
+  os::Hwnd frame = openScreen(window->setupMenu(), "User/Terminals");
+  ASSERT_NE(frame, 0u);
+  ASSERT_EQ(QApplication::focusWidget(), field(frame, 401));
+  os::Hwnd bills = os::findControl(frame, 160);
+  ASSERT_EQ(qobject_cast<QAbstractButton*>(field(frame, 160))->text(), "Restrict For &Freight Bills");
+  EXPECT_FALSE(os::isChecked(bills));
+  key(Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the File menu stays shut";
+  EXPECT_TRUE(os::isChecked(bills)) << "Alt+F ticks \"Restrict For &Freight Bills\"";
+  EXPECT_TRUE(qobject_cast<QAbstractButton*>(field(frame, 160))->isChecked());
+
+  // A button by its letter: Alt+N is New, which offers to save the change first.
+  {
+    apptest::BoxRecorder no(QMessageBox::No);
+    key(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(no.boxes, QStringList{"Changes: Information has changed, Save Changes? "});
+  }
+  EXPECT_FALSE(os::isChecked(bills));
+
+  // The Window menu's letter is not the screen's.
+  reactivate();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+  QCoreApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  bool windowMenuOpen = menu != nullptr || window->menuBar()->activeAction() != nullptr;
+  EXPECT_TRUE(windowMenuOpen);
+  if (menu) menu->close();
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {
