@@ -3,12 +3,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 
@@ -49,7 +52,6 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
     os::processPosted();
   });
   clock_.start(20);
-  resize(1200, 800);
 }
 
 MainWindow::~MainWindow() {
@@ -93,7 +95,7 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   return result;
 }
 
-bool MainWindow::screenshot(const std::string& exportName, const QString& file) {
+bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow) {
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   if (!launch(exportName, QString::fromStdString(exportName))) return false;
@@ -110,7 +112,7 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file) 
   }
   area_->setActiveSubWindow(sw);
   QCoreApplication::processEvents();
-  QPixmap picture = sw->grab();
+  QPixmap picture = wholeWindow ? grab() : sw->grab();
   if (picture.isNull() || !picture.save(file, "PNG")) {
     std::fprintf(stderr, "ltl-desktop: cannot write %s\n", file.toUtf8().constData());
     return false;
@@ -137,6 +139,21 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   tellClientSize();
+  renderer_->workspaceResized();
+}
+
+void MainWindow::showInitial() {
+  // Within the screen's free area, so that the status line is on it; maximised on a small screen.
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  QRect room = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+  if (room.width() < 1400 || room.height() < 900) {
+    setGeometry(room);
+    showMaximized();
+    return;
+  }
+  QSize size(std::min(1280, room.width()), std::min(860, room.height()));
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room));
+  show();
 }
 
 void MainWindow::tellClientSize() {

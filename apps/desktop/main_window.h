@@ -31,6 +31,9 @@ class MainWindow : public QMainWindow {
 
   // The "Maintenance" and "Setup" menus from the sections "MAINTAINANCE" and "SETUP".
   void buildMenus();
+  // Shows the window for the first time: within the screen's available area, maximised on a
+  // small screen.
+  void showInitial();
   QMenu* maintenanceMenu() const { return maintenance_; }
   QMenu* setupMenu() const { return setup_; }
 
@@ -39,7 +42,8 @@ class MainWindow : public QMainWindow {
   std::optional<int> launch(const std::string& exportName, const QString& label);
   // Opens the screen of an export and saves a picture of its window; false (with the reason on
   // standard error) when the export is missing, opens no window or the file cannot be written.
-  bool screenshot(const std::string& exportName, const QString& file);
+  // With wholeWindow, the picture is of the main window with the screen in it.
+  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false);
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -124,6 +125,8 @@ struct Renderer::Impl : QObject {
   void syncFrame(os::Hwnd f);
   void syncActive();
   void fitFrames();
+  // A sub-window's geometry moved and cut to the MDI area's workspace.
+  QRect insideWorkspace(QRect g) const;
   void syncFocus();
   void checkModal();
 
@@ -221,10 +224,30 @@ class TopWindow : public QWidget {
   os::Hwnd h_;
 };
 
+// What a sub-window shows: the screen, scrolled inside the sub-window when the workspace has not
+// the room for all of it. It asks for the whole screen (QScrollArea's own hint stops at a few
+// hundred pixels).
+class FrameScroll : public QScrollArea {
+ public:
+  FrameScroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+  }
+  QSize sizeHint() const override {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::sizeHint();
+    QSize hint = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+    return hint + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+  QSize minimumSizeHint() const override { return {120, 80}; }
+};
+
 // A grid that tells whether a cell editor is open.
 class GridTable : public QTableWidget {
  public:
   bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // As wide as its columns ask (the minimum width), not the item view's fixed default.
+  QSize sizeHint() const override { return QSize(minimumWidth(), QTableWidget::sizeHint().height()); }
 };
 
 // Cell editors of grids: a cell's limit applies while typing, and the keys that leave a cell
@@ -494,17 +517,31 @@ void Renderer::Impl::buildFrameContent(os::Hwnd f) {
   frameContent[f] = content;
   if (!content) return;
   QWidget* w = render(content, f);
-  sw->setWidget(w);
-  // The frame is at least as large as what it shows; the window system hears of the size.
+  auto* scroll = new FrameScroll;
+  scroll->setWidget(w);
+  sw->setWidget(scroll);
+  // The frame is as large as what it shows, as far as the workspace has room; the window system
+  // hears of the size.
   QSize hint = sw->sizeHint();
   os::Rect r = os::windowRect(f);
-  int width = std::max(r.width, hint.width()), height = std::max(r.height, hint.height());
-  sw->setGeometry(r.x, r.y, width, height);
-  if (width != r.width || height != r.height)
-    afterSync.push_back([f, r, width, height] {
-      if (os::isWindow(f)) os::moveWindow(f, r.x, r.y, width, height);
+  QRect g =
+      insideWorkspace(QRect(r.x, r.y, std::max(r.width, hint.width()), std::max(r.height, hint.height())));
+  sw->setGeometry(g);
+  if (g != QRect(r.x, r.y, r.width, r.height))
+    afterSync.push_back([f, g] {
+      if (os::isWindow(f)) os::moveWindow(f, g.x(), g.y(), g.width(), g.height());
     });
   dirty.insert(f);
+}
+
+QRect Renderer::Impl::insideWorkspace(QRect g) const {
+  QSize room = area->viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return g;  // not laid out yet
+  g.setWidth(std::min(g.width(), room.width()));
+  g.setHeight(std::min(g.height(), room.height()));
+  g.moveLeft(std::clamp(g.x(), 0, room.width() - g.width()));
+  g.moveTop(std::clamp(g.y(), 0, room.height() - g.height()));
+  return g;
 }
 
 void Renderer::Impl::createTopLevel(os::Hwnd h) {
@@ -588,11 +625,6 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     return (static_cast<long long>(kind) << 40) | (static_cast<long long>(index + 1) << 16) | (page + 1);
   };
   containers[key(0, -1, -1)].layout = topLayout;
-  auto containerOf = [&](const os::ControlTemplate& c) -> Container& {
-    if (c.group >= 0 && c.group > c.tab) return containers[key(1, c.group, -1)];
-    if (c.tab >= 0) return containers[key(2, c.tab, c.page)];
-    return containers[key(0, -1, -1)];
-  };
   auto rowOf = [](Container& box, int row) -> QHBoxLayout* {
     auto it = box.rows.find(row);
     if (it != box.rows.end()) return it->second;
@@ -601,6 +633,25 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     box.layout->addLayout(line);
     box.rows[row] = line;
     return line;
+  };
+  // A column of a block: a stack of rows in the block's row of the dialog, top-aligned.
+  auto columnOf = [&](const os::ControlTemplate& c) -> Container& {
+    Container& column = containers[key(3, c.columnBlock, c.columnIndex)];
+    if (!column.layout) {
+      QHBoxLayout* block = rowOf(containers[key(0, -1, -1)], c.columnBlock);
+      column.layout = new QVBoxLayout;
+      column.layout->setSpacing(6);
+      block->addLayout(column.layout);
+      block->setAlignment(column.layout, Qt::AlignTop);
+      block->setSpacing(16);
+    }
+    return column;
+  };
+  auto containerOf = [&](const os::ControlTemplate& c) -> Container& {
+    if (c.group >= 0 && c.group > c.tab) return containers[key(1, c.group, -1)];
+    if (c.tab >= 0) return containers[key(2, c.tab, c.page)];
+    if (c.columnBlock >= 0) return columnOf(c);
+    return containers[key(0, -1, -1)];
   };
 
   for (std::size_t i = 0; i < ctl.size(); ++i) {
@@ -689,7 +740,7 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
       if (c.flags & os::ctl::Multiline) {
         auto* e = new QPlainTextEdit;
         e->setTabChangesFocus(true);
-        e->setMinimumWidth(charsWidth(e, std::clamp(c.widthChars > 0 ? c.widthChars : 40, 10, 80)));
+        e->setFixedWidth(charsWidth(e, std::clamp(c.widthChars > 0 ? c.widthChars : 40, 10, 80)));
         e->setFixedHeight(e->fontMetrics().lineSpacing() * 4 + 12);
         b.widget = e;
         b.multiline = true;
@@ -735,6 +786,8 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
     case os::Kind::Button: {
       auto* p = new QPushButton(qs(c.label));
       p->setAutoDefault(false);  // Enter is the window system's to interpret
+      // A lookup button beside its field is as small as its caption.
+      if (c.label == "...") p->setFixedWidth(p->fontMetrics().horizontalAdvance("...") + 18);
       b.widget = b.cell = p;
       break;
     }
@@ -954,8 +1007,13 @@ void Renderer::Impl::syncFrame(os::Hwnd f) {
     case os::ShowState::Normal: {
       if (sw->isMinimized() || sw->isMaximized() || !sw->isVisible()) sw->showNormal();
       os::Rect r = os::windowRect(f);
-      QRect g(r.x, r.y, r.width, r.height);
+      QRect asked(r.x, r.y, r.width, r.height);
+      QRect g = insideWorkspace(asked);
       if (sw->geometry() != g) sw->setGeometry(g);
+      if (g != asked)
+        afterSync.push_back([f, g] {
+          if (os::isWindow(f)) os::moveWindow(f, g.x(), g.y(), g.width(), g.height());
+        });
       break;
     }
   }
@@ -968,11 +1026,13 @@ void Renderer::Impl::fitFrames() {
     QSize need = sw->sizeHint();
     QRect g = sw->geometry();
     if (need.width() <= g.width() && need.height() <= g.height()) continue;
-    int width = std::max(need.width(), g.width()), height = std::max(need.height(), g.height());
-    sw->resize(width, height);
+    QRect grown = insideWorkspace(
+        QRect(g.topLeft(), QSize(std::max(need.width(), g.width()), std::max(need.height(), g.height()))));
+    if (grown == g) continue;
+    sw->setGeometry(grown);
     os::Hwnd frame = f;
-    afterSync.push_back([frame, g, width, height] {
-      if (os::isWindow(frame)) os::moveWindow(frame, g.x(), g.y(), width, height);
+    afterSync.push_back([frame, grown] {
+      if (os::isWindow(frame)) os::moveWindow(frame, grown.x(), grown.y(), grown.width(), grown.height());
     });
   }
 }
@@ -998,6 +1058,12 @@ void Renderer::Impl::syncFocus() {
   // A grid's open cell editor is inside the grid: it keeps the focus while the person types.
   QWidget* has = QApplication::focusWidget();
   if (!w->hasFocus() && !(has && w->isAncestorOf(has))) w->setFocus(Qt::TabFocusReason);
+  // The view follows the focus: a field scrolled out of sight comes into it.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+      scroll->ensureWidgetVisible(w, 16, 16);
+      break;
+    }
 }
 
 // ---- widgets -> window system --------------------------------------------------------------------
@@ -1276,6 +1342,11 @@ void Renderer::windowEvent(os::Hwnd h, os::WindowEvent e) {
 
 void Renderer::sync() {
   d->sync();
+}
+
+void Renderer::workspaceResized() {
+  for (auto& [f, sw] : d->frames) d->dirty.insert(f);
+  d->schedule();
 }
 
 int Renderer::runModal(os::Hwnd dlg, QWidget* parent) {

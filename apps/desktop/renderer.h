@@ -44,6 +44,9 @@ class Renderer {
   void windowEvent(os::Hwnd h, os::WindowEvent e);
   // Applies every change reported so far and builds the widgets of new windows.
   void sync();
+  // The MDI area changed its size: sub-windows are kept inside it (a screen larger than the room
+  // scrolls inside its own sub-window).
+  void workspaceResized();
 
   // Runs a modal dialog of the window system as a Qt dialog until it is ended or destroyed.
   int runModal(os::Hwnd dialog, QWidget* parent);

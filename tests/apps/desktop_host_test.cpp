@@ -12,6 +12,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
@@ -80,7 +84,7 @@ class DesktopHost : public ::testing::Test {
     h->adoptModule(*module);
     ASSERT_TRUE(module->initialize(h->instance()));
     window->buildMenus();
-    window->show();
+    window->showInitial();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
@@ -551,6 +555,85 @@ TEST_F(DesktopHost, ScreenMnemonicsGoBeforeTheMenuBar) {
   bool windowMenuOpen = menu != nullptr || window->menuBar()->activeAction() != nullptr;
   EXPECT_TRUE(windowMenuOpen);
   if (menu) menu->close();
+}
+
+// Every screen fits the workspace of a main window maximised at 1280x800; at 1024x768 a larger
+// one scrolls inside its own sub-window and the view follows the focus as the clerk tabs on.
+TEST_F(DesktopHost, ScreensFitTheWorkspaceAndTheViewFollowsTheFocus) {
+  start(LTL_REAL_MODULE_DIR);
+  // The offscreen screen is small: the main window starts maximised on it, status line shown.
+  QRect room = window->screen()->availableGeometry();
+  if (room.width() < 1400 || room.height() < 900) {
+    EXPECT_TRUE(window->isMaximized());
+  }
+  EXPECT_TRUE(room.contains(window->frameGeometry())) << "within the screen's free area";
+  EXPECT_TRUE(window->statusBar()->isVisible());
+
+  window->showNormal();
+  window->setGeometry(0, 0, 1280, 770);  // maximised at 1280x800, less its title bar
+  settle();
+  QRect workspace = window->mdiArea()->viewport()->rect();
+  QTimer closer;  // entries that ask something first or open a dialog of their own
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (QWidget* m = QApplication::activeModalWidget()) m->close();
+  });
+  closer.start(20);
+  int opened = 0;
+  for (QMenu* menu : {window->setupMenu(), window->maintenanceMenu()})
+    for (QAction* a : menu->actions()) {
+      os::Hwnd client = os::mdiClient(window->frame());
+      auto before = os::mdiChildren(client);
+      a->trigger();
+      settle();
+      for (os::Hwnd f : os::mdiChildren(client)) {
+        if (std::find(before.begin(), before.end(), f) != before.end()) continue;
+        QMdiSubWindow* sw = window->renderer().subWindow(f);
+        ASSERT_NE(sw, nullptr);
+        ++opened;
+        QSize need = sw->sizeHint();
+        EXPECT_LE(need.width(), workspace.width()) << a->text().toStdString();
+        EXPECT_LE(need.height(), workspace.height()) << a->text().toStdString();
+        EXPECT_TRUE(workspace.contains(sw->geometry())) << a->text().toStdString();
+        os::destroyWindow(f);
+        settle();
+      }
+    }
+  closer.stop();
+  EXPECT_GE(opened, 10);
+
+  // At 1024x768 the configuration scrolls inside its sub-window, never past the workspace.
+  window->setGeometry(0, 0, 1024, 738);
+  settle();
+  workspace = window->mdiArea()->viewport()->rect();
+  os::Hwnd frame = openScreen(window->setupMenu(), "Configure");
+  ASSERT_NE(frame, 0u);
+  QMdiSubWindow* sw = window->renderer().subWindow(frame);
+  EXPECT_TRUE(workspace.contains(sw->geometry()));
+  auto* scroll = qobject_cast<QScrollArea*>(sw->widget());
+  ASSERT_NE(scroll, nullptr);
+  QSet<QWidget*> seen;
+  for (int i = 0; i < 80; ++i) {
+    reactivate();
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    seen.insert(w);
+    QRect shown(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(shown))
+        << "the focus is in sight: " << w->metaObject()->className() << " at tab " << i;
+    // Tab on, past the grids too.
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+      QTest::keyClick(t, Qt::Key_Tab);
+      settle();
+      while (QApplication::focusWidget() == t) {
+        QTest::keyClick(t, Qt::Key_Tab);
+        settle();
+      }
+      continue;
+    }
+    key(Qt::Key_Tab);
+  }
+  EXPECT_GT(seen.size(), 30) << "the tab order went round the screen";
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the screen is taller than the room here";
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -500,10 +501,12 @@ TEST_F(Rendering, FramesFollowTheWindowSystemBothWays) {
   ASSERT_NE(sw, nullptr);
   EXPECT_EQ(sw->windowTitle(), "Test Screen");
   EXPECT_TRUE(sw->isVisible());
-  EXPECT_EQ(sw->widget(), renderer->view(dlg));
+  auto* scroll = qobject_cast<QScrollArea*>(sw->widget());
+  ASSERT_NE(scroll, nullptr) << "the screen scrolls inside its sub-window when it must";
+  EXPECT_EQ(scroll->widget(), renderer->view(dlg));
   os::Rect r = os::windowRect(frame);
   EXPECT_EQ(sw->geometry(), QRect(r.x, r.y, r.width, r.height)) << "the window system knows the size shown";
-  EXPECT_GE(r.width, sw->widget()->sizeHint().width()) << "nothing of the screen is cut";
+  EXPECT_GE(r.width, renderer->view(dlg)->sizeHint().width()) << "nothing of the screen is cut";
 
   os::moveTo(frame, 40, 30);
   settle();
@@ -570,7 +573,8 @@ TEST_F(Rendering, TabbedScreensShowTheirPageWindowsAsTabs) {
   os::tabAddPage(tab, "&2  Misc", page2);  // a page added after the window is shown
   settle();
 
-  auto* tabs = qobject_cast<QTabWidget*>(renderer->subWindow(frame)->widget());
+  auto* tabs =
+      qobject_cast<QTabWidget*>(qobject_cast<QScrollArea*>(renderer->subWindow(frame)->widget())->widget());
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(1), "&2  Misc");
