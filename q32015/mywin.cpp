@@ -369,6 +369,7 @@ bool MyWin::Save() {
   }
   afterSaved(*data_);
   changed_ = false;
+  os::hostStatusText(HWindow(), "Record stored");
   if (isNew) {
     clearToNew();
     os::setFocus(item(def_.keyId));
@@ -440,6 +441,7 @@ bool MyWin::Delete() {
       return false;
     }
   }
+  os::hostStatusText(HWindow(), "Record deleted");
   if (neighbour && ShowRecord(*neighbour)) return true;
   clearToNew();
   os::setFocus(item(def_.keyId));

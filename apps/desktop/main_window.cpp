@@ -32,7 +32,8 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
   desktop_.setRenderer(renderer_.get());
   desktop_.setMainWidget(this);
   frame_ = host_.createFrame("LTL", true, [this](std::string_view text) {
-    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    // What the module reports ("Record stored") stays a while, then the line is free again.
+    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<int>(text.size())), 10000);
   });
   renderer_->setMainFrame(frame_);
 
@@ -81,6 +82,7 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   os::Hwnd activeBefore = os::mdiActive(client);
+  std::uint64_t boxesBefore = desktop_.boxesShown();
   auto result = module_.callWithWindow(exportName, frame_);
   if (!result) {
     QString text = tr("The module has no function %1.").arg(QString::fromStdString(exportName));
@@ -90,8 +92,14 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   }
   os::processPosted();
   renderer_->sync();
-  if (*result == 0 && os::mdiChildren(client) == before && os::mdiActive(client) == activeBefore)
-    statusBar()->showMessage(tr("%1: no window was opened").arg(label), 8000);
+  // Nothing opened and nothing said: the screen is not in this installation, and the person is
+  // told so (a forwarder whose module is missing has said so itself).
+  if (*result == 0 && os::mdiChildren(client) == before && os::mdiActive(client) == activeBefore &&
+      desktop_.boxesShown() == boxesBefore) {
+    QString text = tr("%1 is not installed.").arg(QString(label).remove('&'));
+    statusBar()->showMessage(text, 8000);
+    if (!desktop_.unattended()) QMessageBox::information(this, tr("LTL"), text);
+  }
   return result;
 }
 

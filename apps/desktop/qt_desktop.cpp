@@ -113,6 +113,7 @@ QWidget* QtDesktop::parentWidget() const {
 }
 
 os::Answer QtDesktop::messageBox(const os::MessageBoxSpec& spec) {
+  ++boxesShown_;
   if (unattended_) {
     auto answers = os::answersOf(spec.buttons);
     os::Answer a = answers[std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1)];

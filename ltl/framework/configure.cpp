@@ -573,6 +573,7 @@ bool PVvxrltl20Dlg::Store() {
       return false;
     }
   }
+  os::hostStatusText(HWindow(), "Configuration stored");
   afterStored();
   return true;
 }

@@ -183,7 +183,7 @@ class DesktopHost : public ::testing::Test {
 
 TEST_F(DesktopHost, MenuEntriesOpenTheModulesScreens) {
   start(LTL_TEST_MODULE_DIR);
-  EXPECT_EQ(actionTexts(window->maintenanceMenu()), (QStringList{"Test Screen", "Ask", "Count"}));
+  EXPECT_EQ(actionTexts(window->maintenanceMenu()), (QStringList{"Test Screen", "Ask", "Count", "Not Here"}));
   EXPECT_EQ(actionTexts(window->setupMenu()), (QStringList{"Setup Screen"}));
 
   action(window->maintenanceMenu(), "Test Screen")->trigger();
@@ -230,7 +230,47 @@ TEST_F(DesktopHost, WindowTimersRunOnTheHostsClock) {
   EXPECT_LE(ticks, spent / 40 + 1);
 }
 
+// A menu entry that opens nothing and says nothing is not installed here: the clerk is told in a
+// box; an entry that asked something itself gets no second box.
+TEST_F(DesktopHost, MissingScreensAreToldInABox) {
+  start(LTL_TEST_MODULE_DIR);
+  {
+    apptest::BoxRecorder boxes;
+    action(window->maintenanceMenu(), "Not Here")->trigger();
+    settle();
+    EXPECT_EQ(boxes.boxes, QStringList{"LTL: Not Here is not installed."});
+  }
+  apptest::BoxRecorder boxes;
+  action(window->maintenanceMenu(), "Ask")->trigger();
+  settle();
+  EXPECT_EQ(boxes.boxes, QStringList{"Question: Continue?"});
+}
+
 #ifdef LTL_REAL_MODULE_DIR
+// A stored or deleted record is reported on the status line.
+TEST_F(DesktopHost, StoringAndDeletingAreReportedOnTheStatusLine) {
+  start(LTL_REAL_MODULE_DIR);
+  os::Hwnd frame = openScreen(window->setupMenu(), "Route File");
+  ASSERT_NE(frame, 0u);
+  typeText("ZZ9");
+  key(Qt::Key_Tab);
+  typeText("Far away");
+  alt(Qt::Key_A);
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Record stored");
+  EXPECT_EQ(rows("VXRLTL24 WHERE REFERENCE = 'ZZ9'", "DESCRIPT"), std::vector<std::string>{"Far away|"});
+
+  window->statusBar()->clearMessage();
+  typeText("ZZ9");
+  key(Qt::Key_Tab);
+  {
+    apptest::BoxRecorder yes(QMessageBox::Yes);
+    alt(Qt::Key_D);
+    EXPECT_EQ(yes.boxes, QStringList{"Delete Item?: Item Will Be Deleted! Do You Wish To Continue? "});
+  }
+  EXPECT_EQ(window->statusBar()->currentMessage(), "Record deleted");
+  EXPECT_TRUE(rows("VXRLTL24 WHERE REFERENCE = 'ZZ9'", "DESCRIPT").empty());
+}
+
 TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   start(LTL_REAL_MODULE_DIR);
   QStringList maintenance = actionTexts(window->maintenanceMenu());
