@@ -654,6 +654,8 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     return containers[key(0, -1, -1)];
   };
 
+  std::unordered_set<QHBoxLayout*> growing;
+  bool topGrows = false;
   for (std::size_t i = 0; i < ctl.size(); ++i) {
     const os::ControlTemplate& c = ctl[i];
     Container& box = containerOf(c);
@@ -679,18 +681,34 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     } else if (c.kind == os::Kind::Label) {
       cell = new QLabel(qs(c.label));  // fixed text without a window of its own
     }
-    if (cell) rowOf(box, c.row)->addWidget(cell, 0, Qt::AlignVCenter);
+    if (!cell) continue;
+    if (c.kind == os::Kind::Grid) {
+      // A grid takes the room the window gives it.
+      QHBoxLayout* line = rowOf(box, c.row);
+      line->addWidget(cell, 1);
+      growing.insert(line);
+    } else {
+      rowOf(box, c.row)->addWidget(cell, 0, Qt::AlignVCenter);
+    }
   }
   for (auto& [k, box] : containers) {
     (void)k;
+    bool grows = false;
     for (auto& [r, line] : box.rows) {
       (void)r;
-      line->addStretch(1);
+      if (growing.count(line)) {
+        box.layout->setStretchFactor(line, 1);
+        grows = true;
+      } else {
+        line->addStretch(1);
+      }
     }
-    if (box.layout) box.layout->addStretch(1);
+    if (box.layout && !grows) box.layout->addStretch(1);
+    if (box.layout == topLayout) topGrows = grows;
   }
   auto* extras = new QHBoxLayout;
-  topLayout->insertLayout(topLayout->count() - 1, extras);
+  // Controls added later go below the template's, above the closing stretch when there is one.
+  topLayout->insertLayout(topGrows ? topLayout->count() : topLayout->count() - 1, extras);
   views[dlg] = View{top, root, true, extras};
   back[top] = dlg;
   return top;

@@ -271,6 +271,56 @@ TEST_F(DesktopHost, StoringAndDeletingAreReportedOnTheStatusLine) {
   EXPECT_TRUE(rows("VXRLTL24 WHERE REFERENCE = 'ZZ9'", "DESCRIPT").empty());
 }
 
+// The lookup window by keyboard: Down from the search box into the list, Enter in the search box
+// takes the row it shows; the list grows with the window.
+TEST_F(DesktopHost, LookupsWorkFromTheKeyboard) {
+  start(LTL_REAL_MODULE_DIR);
+  os::Hwnd frame = openScreen(window->setupMenu(), "Route File");
+  ASSERT_NE(frame, 0u);
+  bool intoList = false, grows = false;
+  apptest::WhenModal<QDialog> down([&](QDialog* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QApplication::setActiveWindow(d);
+    QTest::qWait(20);
+    auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(search, nullptr) << "the search box has the focus";
+    auto* rows = d->findChild<QTableWidget*>();
+    ASSERT_NE(rows, nullptr);
+    QSize before = rows->size();
+    d->resize(d->width() + 200, d->height() + 200);
+    QTest::qWait(50);
+    grows = rows->width() >= before.width() + 150 && rows->height() >= before.height() + 150;
+    QTest::keyClicks(search, "CMH");
+    QTest::qWait(20);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::qWait(20);
+    intoList = QApplication::focusWidget() == rows && rows->currentRow() >= 0 &&
+               rows->item(rows->currentRow(), 0)->text() == "CMH1";
+    QTest::keyClick(rows, Qt::Key_Down);  // the next row
+    QTest::keyClick(rows, Qt::Key_Return);
+  });
+  alt(Qt::Key_I);  // F&ind
+  EXPECT_TRUE(down.done());
+  EXPECT_TRUE(intoList) << "Down went into the list, on the row found";
+  EXPECT_TRUE(grows) << "the list takes the room the window gives";
+  EXPECT_EQ(edit(frame, 401)->text(), "CMH2");
+
+  apptest::WhenModal<QDialog> enter([&](QDialog* d) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QApplication::setActiveWindow(d);
+    QTest::qWait(20);
+    auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(search, nullptr);
+    search->selectAll();  // the search starts from the reference shown; typed over
+    QTest::keyClicks(search, "PIT");
+    QTest::keyClick(search, Qt::Key_Return);
+  });
+  alt(Qt::Key_I);
+  EXPECT_TRUE(enter.done());
+  EXPECT_EQ(edit(frame, 401)->text(), "PIT1") << "Enter in the search box takes the first match";
+  EXPECT_EQ(edit(frame, 332)->text(), "Pittsburgh North");
+}
+
 TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   start(LTL_REAL_MODULE_DIR);
   QStringList maintenance = actionTexts(window->maintenanceMenu());
