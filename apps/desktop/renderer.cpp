@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +104,10 @@ struct Renderer::Impl : QObject {
   int syncing = 0;
   std::vector<std::function<void()>> afterSync;
   std::vector<std::pair<os::Hwnd, QEventLoop*>> modalLoops;
+  std::unordered_set<os::Hwnd> typedIn;  // modal dialogs the person typed into
+
+  // Escape or the close box on a modal dialog the person typed into asks first; true to go on.
+  bool confirmDiscard(os::Hwnd dlg, QWidget* over);
 
   // ---- window system -> widgets --------------------------------------------------------------
   void schedule();
@@ -196,6 +201,7 @@ class ModalShell : public QDialog {
   // Escape and the close box go to the dialog, which ends itself (or does not).
   void reject() override {
     if (!d_) return QDialog::reject();
+    if (!d_->confirmDiscard(dlg_, this)) return;
     os::Hwnd h = dlg_;
     d_->act(h, [h] { return os::user::close(h); });
   }
@@ -1092,7 +1098,8 @@ void Renderer::Impl::connectInput(Binding& b) {
   switch (b.kind) {
     case os::Kind::Edit:
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        QObject::connect(e, &QLineEdit::textEdited, this, [this, h](const QString& text) {
+        QObject::connect(e, &QLineEdit::textEdited, this, [this, h, root = b.root](const QString& text) {
+          typedIn.insert(root);
           std::string typed = text.toStdString();
           act(h, [h, typed] { return os::user::type(h, typed); });
         });
@@ -1288,6 +1295,7 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
       if (mnemonic(b, static_cast<QKeyEvent*>(e), true)) return true;
       os::Key key = keyOf(b, static_cast<QKeyEvent*>(e));
       if (key == os::Key::None) return false;
+      if (key == os::Key::Escape && !confirmDiscard(b.root, b.widget)) return true;
       if (b.kind == os::Kind::Grid)
         act(h, [h, key] { return os::user::gridKey(h, key); });
       else
@@ -1312,6 +1320,17 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
     default:
       return false;
   }
+}
+
+bool Renderer::Impl::confirmDiscard(os::Hwnd dlg, QWidget* over) {
+  bool modal = std::any_of(modalLoops.begin(), modalLoops.end(), [&](auto& m) { return m.first == dlg; });
+  if (!modal || !typedIn.count(dlg) || !os::isWindow(dlg) || os::dialogEnded(dlg)) return true;
+  QMessageBox box(QMessageBox::Question, qs(os::windowText(dlg)), tr("Discard what you typed?"),
+                  QMessageBox::Yes | QMessageBox::No, over ? over->window() : nullptr);
+  box.setDefaultButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) return false;
+  typedIn.erase(dlg);
+  return true;
 }
 
 // ---- Renderer ------------------------------------------------------------------------------------
@@ -1397,6 +1416,7 @@ int Renderer::runModal(os::Hwnd dlg, QWidget* parent) {
       std::remove_if(d->modalLoops.begin(), d->modalLoops.end(), [&](auto& m) { return m.second == &loop; }),
       d->modalLoops.end());
   d->dropRoot(dlg);
+  d->typedIn.erase(dlg);
   d->topLevels.erase(dlg);
   d->back.erase(&shell);
   shell.hide();

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -720,6 +721,47 @@ TEST_F(Rendering, ModalDialogsRunUntilTheDialogEnds) {
       [](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
   EXPECT_EQ(os::runDialog(t, 0, proc), os::IdCancel);
   EXPECT_TRUE(escape.done());
+}
+
+// A box is wide enough for its whole caption; a modal dialog typed into asks before Escape (or
+// its close box) throws the typing away.
+TEST_F(Rendering, BoxesShowTheirCaptionAndTypingIsNotLostToEscape) {
+  int width = 0, needed = 0;
+  apptest::WhenModal<QMessageBox> look([&](QMessageBox* box) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100;
+    width = box->width();
+    box->button(QMessageBox::Ok)->click();
+  });
+  os::messageBox(0, "Bad", "Invalid Data In The Lease Amount Field", os::Buttons::Ok, os::Icon::Exclamation);
+  EXPECT_TRUE(look.done());
+  EXPECT_GE(width, needed) << "the caption is not cut";
+
+  static const os::DialogTemplate t = os::DialogTemplate("Stop File")
+                                          .row()
+                                          .edit(101, "Name", 30)
+                                          .row()
+                                          .button(os::IdOk, "OK")
+                                          .button(os::IdCancel, "Cancel");
+  QStringList asked;
+  bool stillOpen = false;
+  apptest::WhenModal<QDialog> person([&](QDialog* d) {
+    auto* name = d->findChild<QLineEdit*>();
+    QTest::keyClicks(name, "Acme Dock 4");
+    {
+      apptest::BoxRecorder no(QMessageBox::No);
+      QTest::keyClick(name, Qt::Key_Escape);
+      asked = no.boxes;
+    }
+    stillOpen = d->isVisible();
+    apptest::BoxRecorder yes(QMessageBox::Yes);
+    QTest::keyClick(name, Qt::Key_Escape);
+  });
+  EXPECT_EQ(os::runDialog(t, 0), os::IdCancel);
+  EXPECT_TRUE(person.done());
+  EXPECT_EQ(asked, QStringList{"Stop File: Discard what you typed?"});
+  EXPECT_TRUE(stillOpen) << "No keeps the dialog and what was typed";
 }
 
 }  // namespace
