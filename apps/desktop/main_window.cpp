@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "os/profile.h"
 #include "os/user.h"
 #include "os/window.h"
 
@@ -36,14 +37,19 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
     statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<int>(text.size())), 10000);
   });
   renderer_->setMainFrame(frame_);
+  // Where the person last put a screen is where the next one opens: the launchers read it.
+  renderer_->onScreenMoved([](int x, int y) {
+    os::writeProfileString("MENUSYSTEM", "DialogXPos", std::to_string(x), "vxrlocal.ini");
+    os::writeProfileString("MENUSYSTEM", "DialogYPos", std::to_string(y), "vxrlocal.ini");
+  });
 
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("E&xit"), this, &QWidget::close);
   maintenance_ = menuBar()->addMenu(tr("&Maintenance"));
   setup_ = menuBar()->addMenu(tr("&Setup"));
-  QMenu* window = menuBar()->addMenu(tr("&Window"));
-  window->addAction(tr("&Cascade"), area_, &QMdiArea::cascadeSubWindows);
-  window->addAction(tr("&Tile"), area_, &QMdiArea::tileSubWindows);
+  window_ = menuBar()->addMenu(tr("&Window"));
+  QObject::connect(window_, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
+  fillWindowMenu();
 
   // Window timers of the screens run on this clock.
   clockBase_ = os::clockMs();
@@ -131,13 +137,42 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file, 
   return true;
 }
 
-void MainWindow::closeEvent(QCloseEvent* e) {
-  // Each screen is closed as its close box would close it; one that stays open (its user chose
-  // to go back to it) keeps the program running.
+void MainWindow::fillWindowMenu() {
+  window_->clear();
+  // Arranged windows stay inside the workspace (a screen larger than it scrolls inside).
+  window_->addAction(tr("&Cascade"), this, [this] {
+    area_->cascadeSubWindows();
+    renderer_->workspaceResized();
+  });
+  window_->addAction(tr("&Tile"), this, [this] {
+    area_->tileSubWindows();
+    renderer_->workspaceResized();
+  });
+  window_->addAction(tr("C&lose All"), this, &MainWindow::closeAll);
+  const auto windows = area_->subWindowList();
+  if (windows.isEmpty()) return;
+  window_->addSeparator();
+  int n = 0;
+  for (QMdiSubWindow* sw : windows) {
+    QString text = QString(n < 9 ? "&%1 %2" : "%1 %2").arg(n + 1).arg(sw->windowTitle().replace('&', "&&"));
+    QAction* a = window_->addAction(text, this, [this, sw] { area_->setActiveSubWindow(sw); });
+    a->setCheckable(true);
+    a->setChecked(sw == area_->activeSubWindow());
+    ++n;
+  }
+}
+
+bool MainWindow::closeAll() {
+  // Each screen closes as its close box closes it: one may ask to save, or stay.
   os::Hwnd client = os::mdiClient(frame_);
   for (os::Hwnd f : os::mdiChildren(client)) os::user::close(f);
   renderer_->sync();
-  if (!os::mdiChildren(client).empty()) {
+  return os::mdiChildren(client).empty();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  // A screen that stays open (its user chose to go back to it) keeps the program running.
+  if (!closeAll()) {
     e->ignore();
     return;
   }

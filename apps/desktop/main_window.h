@@ -36,6 +36,11 @@ class MainWindow : public QMainWindow {
   void showInitial();
   QMenu* maintenanceMenu() const { return maintenance_; }
   QMenu* setupMenu() const { return setup_; }
+  // The Window menu: Cascade, Tile, Close All and the open windows (filled as it opens).
+  QMenu* windowMenu() const { return window_; }
+  void fillWindowMenu();
+  // Closes every screen as its close box would; false when one stays open.
+  bool closeAll();
 
   // Calls a menu export with the main frame, as a menu choice does; nullopt when the module has
   // no such export (the person is told).
@@ -61,6 +66,7 @@ class MainWindow : public QMainWindow {
   os::Hwnd frame_ = 0;
   QMenu* maintenance_ = nullptr;
   QMenu* setup_ = nullptr;
+  QMenu* window_ = nullptr;
   QTimer clock_;
   QElapsedTimer elapsed_;
   std::uint64_t clockBase_ = 0;

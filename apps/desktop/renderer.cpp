@@ -105,6 +105,7 @@ struct Renderer::Impl : QObject {
   std::vector<std::function<void()>> afterSync;
   std::vector<std::pair<os::Hwnd, QEventLoop*>> modalLoops;
   std::unordered_set<os::Hwnd> typedIn;  // modal dialogs the person typed into
+  std::function<void(int, int)> screenMoved;
 
   // Escape or the close box on a modal dialog the person typed into asks first; true to go on.
   bool confirmDiscard(os::Hwnd dlg, QWidget* over);
@@ -189,6 +190,7 @@ class FrameWindow : public QMdiSubWindow {
     os::Rect r = os::windowRect(frame_);
     if (r == os::Rect{g.x(), g.y(), g.width(), g.height()}) return;
     os::moveWindow(frame_, g.x(), g.y(), g.width(), g.height());
+    if ((g.x() != r.x || g.y() != r.y) && d_->screenMoved) d_->screenMoved(g.x(), g.y());
   }
 
   QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
@@ -1379,6 +1381,10 @@ void Renderer::windowEvent(os::Hwnd h, os::WindowEvent e) {
 
 void Renderer::sync() {
   d->sync();
+}
+
+void Renderer::onScreenMoved(std::function<void(int x, int y)> hook) {
+  d->screenMoved = std::move(hook);
 }
 
 void Renderer::workspaceResized() {

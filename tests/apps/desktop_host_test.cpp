@@ -29,6 +29,7 @@
 #include "ltl/framework/configure.h"
 #include "os/controls.h"
 #include "os/dialog.h"
+#include "os/profile.h"
 #include "os/user.h"
 #include "os/window.h"
 #include "q32015/catalog.h"
@@ -319,6 +320,47 @@ TEST_F(DesktopHost, LookupsWorkFromTheKeyboard) {
   EXPECT_TRUE(enter.done());
   EXPECT_EQ(edit(frame, 401)->text(), "PIT1") << "Enter in the search box takes the first match";
   EXPECT_EQ(edit(frame, 332)->text(), "Pittsburgh North");
+}
+
+// The Window menu lists the open screens and closes them all; arranged windows stay inside the
+// workspace; a screen moved by the person is where the next one opens.
+TEST_F(DesktopHost, WindowMenuAndWhereScreensOpen) {
+  start(LTL_REAL_MODULE_DIR);
+  window->showNormal();
+  window->setGeometry(0, 0, 1024, 738);
+  settle();
+  action(window->setupMenu(), "Route File")->trigger();
+  settle();
+  QMdiSubWindow* first = window->mdiArea()->activeSubWindow();
+  ASSERT_NE(first, nullptr);
+  first->move(130, 70);  // the person drags it
+  settle();
+  EXPECT_EQ(os::getProfileString("MENUSYSTEM", "DialogXPos", "-1", "vxrlocal.ini"), "130");
+  EXPECT_EQ(os::getProfileString("MENUSYSTEM", "DialogYPos", "-1", "vxrlocal.ini"), "70");
+  action(window->setupMenu(), "Service Types")->trigger();
+  settle();
+  QMdiSubWindow* second = window->mdiArea()->activeSubWindow();
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->pos(), QPoint(130, 70)) << "opened where the last screen was put";
+
+  window->fillWindowMenu();
+  QStringList entries = actionTexts(window->windowMenu());
+  EXPECT_EQ(entries.mid(4), (QStringList{"&1 Route File", "&2 " + second->windowTitle()}));
+  action(window->windowMenu(), "&1 Route File")->trigger();
+  settle();
+  EXPECT_EQ(window->mdiArea()->activeSubWindow(), first);
+
+  QRect workspace = window->mdiArea()->viewport()->rect();
+  for (const char* arrange : {"&Cascade", "&Tile"}) {
+    action(window->windowMenu(), arrange)->trigger();
+    settle();
+    for (QMdiSubWindow* sw : window->mdiArea()->subWindowList())
+      EXPECT_TRUE(workspace.contains(sw->geometry())) << arrange;
+  }
+  action(window->windowMenu(), "C&lose All")->trigger();
+  settle();
+  EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(os::mdiChildren(os::mdiClient(window->frame())).empty());
 }
 
 TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
