@@ -326,8 +326,8 @@ void PVvxrltl85Dlg::setupWindow() {
     EnterProNumber(std::string(s.newBillPreset.view()));
   }
 
-  if (userLevel() < 9)
-    os::setReadOnly(item(ids::OverCreditLimit), true), os::enableWindow(item(ids::OverCreditLimit), false);
+  // Only the top level may say a customer is over its credit limit.
+  if (userLevel() < 9) os::enableWindow(item(ids::OverCreditLimit), false);
 
   timer_ = os::setTimer(HWindow(), kTimerId, kTimerMs);
   if (!timer_)
