@@ -300,9 +300,35 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
   auto tmpl = std::make_shared<const DialogTemplate>(t);
 
   // Lay out rows top to bottom, controls left to right.
+  // The pages of a tab control share one area: each page starts where the first did, and what
+  // follows the tab control starts below its tallest page.
   std::vector<Rect> rects(tmpl->controls().size());
   int y = tmpl->headingText().empty() ? 8 : 40, width = 320;
+  int curTab = -1, curPage = -1, pagesTop = 0, pagesBottom = 0;
   for (int r = 0; r < tmpl->rowCount(); ++r) {
+    int rowTab = -1, rowPage = -1;
+    bool any = false;
+    for (const auto& c : tmpl->controls()) {
+      if (c.row != r || c.column < 0) continue;
+      rowTab = c.tab;
+      rowPage = c.page;
+      any = true;
+      break;
+    }
+    if (any && rowTab >= 0) {
+      if (rowTab != curTab) {
+        curTab = rowTab;
+        curPage = rowPage;
+        pagesTop = pagesBottom = y;
+      } else if (rowPage != curPage) {
+        pagesBottom = std::max(pagesBottom, y);
+        y = pagesTop;
+        curPage = rowPage;
+      }
+    } else if (any && curTab >= 0) {
+      y = std::max(y, pagesBottom);
+      curTab = -1;
+    }
     int x = 8, rowH = 0;
     for (std::size_t i = 0; i < tmpl->controls().size(); ++i) {
       const auto& c = tmpl->controls()[i];
@@ -313,7 +339,9 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
     }
     width = std::max(width, x + 8);
     if (rowH) y += rowH + 6;
+    if (curTab >= 0) pagesBottom = std::max(pagesBottom, y);
   }
+  y = std::max(y, curTab >= 0 ? pagesBottom : y);
 
   CreateParams p;
   p.kind = Kind::Dialog;
