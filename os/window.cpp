@@ -885,7 +885,7 @@ std::uint64_t nextTimerDue() {
   return due;
 }
 
-int runTimersUntil(std::uint64_t untilMs) {
+int runTimersUntil(std::uint64_t untilMs, bool coalesce) {
   State& s = st();
   int fired = 0;
   // A guard against a timer that keeps falling due (for example 1 ms over a long stretch).
@@ -899,6 +899,7 @@ int runTimersUntil(std::uint64_t untilMs) {
     if (next == s.timers.end()) break;
     s.clock = std::max(s.clock, next->due);
     next->due += next->interval;
+    if (coalesce && next->due <= untilMs) next->due = untilMs + next->interval;
     Hwnd h = next->window;
     unsigned id = next->id;
     sendMessage(h, msg::Timer, id, 0);

@@ -216,8 +216,10 @@ std::uint64_t clockMs();
 // timer for that moment and then calls runTimersUntil.
 std::uint64_t nextTimerDue();
 // Fires, in due order, every timer due up to `untilMs`, moving the clock along; returns how many
-// timer messages were delivered.
-int runTimersUntil(std::uint64_t untilMs);
+// timer messages were delivered. A host on a real clock coalesces: a timer that fell due several
+// times while the host was busy fires once, and then every interval from now, as a window system
+// does (no burst of catching up after a stall). Without it every due time fires (headless time).
+int runTimersUntil(std::uint64_t untilMs, bool coalesce = false);
 void setTimerCapacity(int capacity);  // at most this many timers at once; negative: unlimited
 int timerCount();
 

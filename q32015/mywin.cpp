@@ -160,7 +160,7 @@ std::intptr_t MyWin::onFieldExit(const os::FieldExit& e) {
       setItemText(e.id, d->mdy());
     }
   }
-  if (e.id == def_.keyId && !data_->stored() && !keyFieldLeft()) return 1;
+  if (e.id == def_.keyId && def_.keyShowsRecord && !data_->stored() && !keyFieldLeft()) return 1;
   if (!fieldLeft(e.id)) return 1;
   return 0;
 }

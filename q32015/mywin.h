@@ -82,6 +82,9 @@ struct RecordScreenDef {
   std::string keyLabel = "Reference";
   std::string orderColumn = "REFERENCE";
   ValidationForm form = ValidationForm::Plain;
+  // Leaving the key field on a new record shows the stored record with that key. Off for files
+  // whose key is not unique (the zip code service file): there the typed value starts a new row.
+  bool keyShowsRecord = true;
 
   // Find.
   std::string findTitle;

@@ -37,6 +37,7 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
   file->addAction(tr("E&xit"), this, &QWidget::close);
   maintenance_ = menuBar()->addMenu(tr("&Maintenance"));
   setup_ = menuBar()->addMenu(tr("&Setup"));
+  rates_ = menuBar()->addMenu(tr("&Rates"));
   QMenu* window = menuBar()->addMenu(tr("&Window"));
   window->addAction(tr("&Cascade"), area_, &QMdiArea::cascadeSubWindows);
   window->addAction(tr("&Tile"), area_, &QMdiArea::tileSubWindows);
@@ -45,7 +46,7 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
   clockBase_ = os::clockMs();
   elapsed_.start();
   QObject::connect(&clock_, &QTimer::timeout, this, [this] {
-    os::runTimersUntil(clockBase_ + static_cast<std::uint64_t>(elapsed_.elapsed()));
+    os::runTimersUntil(clockBase_ + static_cast<std::uint64_t>(elapsed_.elapsed()), true);
     os::processPosted();
   });
   clock_.start(20);
@@ -73,6 +74,17 @@ void MainWindow::fillMenu(QMenu* menu, const char* section) {
 void MainWindow::buildMenus() {
   fillMenu(maintenance_, "MAINTAINANCE");
   fillMenu(setup_, "SETUP");
+  // The customer rate tables are not in the module's catalogue: elsewhere in the suite they are
+  // opened from the customer file. The host offers their launchers itself.
+  rates_->clear();
+  const std::pair<const char*, const char*> rates[] = {{"Customer Class Rates", "CreateCustRating2"},
+                                                       {"Customer Unit Rates", "CreateCustRating3"}};
+  for (const auto& [label, exportName] : rates) {
+    QString text = tr(label);
+    std::string name = exportName;
+    QObject::connect(rates_->addAction(text), &QAction::triggered, this,
+                     [this, name, text] { launch(name, text); });
+  }
 }
 
 std::optional<int> MainWindow::launch(const std::string& exportName, const QString& label) {

@@ -33,6 +33,8 @@ class MainWindow : public QMainWindow {
   void buildMenus();
   QMenu* maintenanceMenu() const { return maintenance_; }
   QMenu* setupMenu() const { return setup_; }
+  // The customer rate-table screens, which the catalogue does not list.
+  QMenu* ratesMenu() const { return rates_; }
 
   // Calls a menu export with the main frame, as a menu choice does; nullopt when the module has
   // no such export (the person is told).
@@ -57,6 +59,7 @@ class MainWindow : public QMainWindow {
   os::Hwnd frame_ = 0;
   QMenu* maintenance_ = nullptr;
   QMenu* setup_ = nullptr;
+  QMenu* rates_ = nullptr;
   QTimer clock_;
   QElapsedTimer elapsed_;
   std::uint64_t clockBase_ = 0;

@@ -37,6 +37,8 @@ const std::vector<q32::Field>& configureFields() {
       {"PICKUPNUM", 168, 15, "Next Comp Pickup #"},
       {"MANIFEST", 137, 15, "Next Manifest #"},
       {"CUSTCODE", 112, 10, "Configuration Code"},
+      // Zips served by this vendor are the carrier's own: never an interline vendor of a bill.
+      {"OWNVENDOR", cfg::OwnVendor, 4, "Own Vendor Code"},
       {"CONSEARCH", 0, 1, "Consignee Search", FieldKind::Derived},
       {"SHIPSEARCH", 0, 1, "Shipper Search", FieldKind::Derived},
       {"ARCATAGORY", 114, 10, "A/R Category"},
@@ -103,7 +105,8 @@ q32::RecordScreenDef configureDef() {
   q32::FieldLookup serviceTypes{115, "Service Types", "REFERENCE,Reference,30,0,DESCRIPT,Name,100,0",
                                 "SELECT REFERENCE,DESCRIPT,STR(RECNO) FROM VXRLTL28", 0};
   // POSTACC's lookup is run by the screen itself: it fills department and location too.
-  d.lookups = {lookups::categoryFile(114), lookups::categoryFile(121), serviceTypes};
+  d.lookups = {lookups::categoryFile(114), lookups::categoryFile(121), serviceTypes,
+               lookups::vendors(cfg::OwnVendor)};
   return d;
 }
 
@@ -144,6 +147,7 @@ const os::DialogTemplate& configureTemplate() {
             .number(137, "Next Manifest #", 15)
             .endGroup()
             .group("Configuration Code").edit(112, "", 10).endGroup()
+            .edit(cfg::OwnVendor, "Own Vendor Code", 4).button(q32::lookupButtonId(cfg::OwnVendor), "...")
       .row().group("Consignee Search")
             .radio(cfg::ConsCustomer, "Customer File").radio(cfg::ConsStop, "Stop File")
             .endGroup()

@@ -43,6 +43,7 @@ inline constexpr int FuelGrid = 151;  // "VXRLTL20DataTable1": CHRGDATE, CHARGE,
 inline constexpr int TariffGrid = 152;    // "VXRLTL20DataTable2": RATEYEAR, RATEMONTH, RECNO
 inline constexpr int Ok = 379;            // "&OK"
 inline constexpr int MailPassword = 183;  // shown masked; MAILPWORD holds it sealed
+inline constexpr int OwnVendor = 184;     // OWNVENDOR: the carrier's own vendor code
 }  // namespace configure
 
 const os::DialogTemplate& configureTemplate();

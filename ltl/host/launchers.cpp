@@ -132,12 +132,15 @@ FormTraits traits(LaunchForm form) {
 
 std::string windowKey(const LauncherEntry& e, std::string_view keyArgument) {
   switch (e.form) {
-    case LaunchForm::KeyPreset:
     case LaunchForm::MultiKeyPreset:
       return std::string(state().keyPreset.view());
+    // Opened from a menu, with no key: the screen's class name, so that the class-rate and the
+    // unit-rate screens (both keyed) do not take each other for the same window.
+    case LaunchForm::KeyPreset:
+      return state().keyPreset.empty() ? e.screen : std::string(state().keyPreset.view());
     case LaunchForm::KeyPresetTail: {
       std::string_view k = state().keyPreset.view();
-      return std::string(k.empty() ? k : k.substr(1));
+      return k.empty() ? e.screen : std::string(k.substr(1));
     }
     case LaunchForm::ReferenceKey:
       return std::string(state().referencePreset.view());

@@ -2,9 +2,10 @@
 // of its dialogs and its extra exports.
 //
 // Credit screen (ShowCreditScreen): a modal dialog captioned kCreditCaption showing the customer,
-// its credit limit (VXRAR51), its balance and older balance (VXRAR54: CURRENT + MONTH1, and
-// MONTH2..MONTH12) and whether it is over its limit. "&Allow" writes "0" into the caller's answer
-// and returns 0; "&Refuse" or closing writes "1" and returns 1.
+// its credit limit (VXRAR51), its recent balance (VXRAR54: CURRENT + MONTH1), its older balance
+// (MONTH2..MONTH12, over 60 days), the whole balance, the credit still available and whether it is
+// over its limit. A limit that is not a number is shown as it is stored. "&Allow" writes "0" into the
+// caller's answer and returns 0; "&Refuse" or closing writes "1" and returns 1.
 //
 // Stop file screen (CreateStopFile, CreateStopFileWithData): a modal dialog captioned
 // kStopCaption that stores a new stop into VXRTR59 (and its phone, fax and contact into VXRTR59A).
@@ -25,7 +26,7 @@ namespace sib::trucking {
 inline constexpr const char* kCreditCaption = "Customer Credit";
 namespace credit {
 inline constexpr int Customer = 101, Name = 102, Limit = 103, Balance = 104, OlderBalance = 105,
-                     Context = 106, Status = 107;
+                     Context = 106, Status = 107, RecentBalance = 108, Available = 109;
 inline constexpr int Allow = 1;   // "&Allow"
 inline constexpr int Refuse = 2;  // "&Refuse"
 }  // namespace credit

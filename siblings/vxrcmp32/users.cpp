@@ -13,7 +13,10 @@ namespace users = sib::users;
 namespace {
 
 constexpr const char* kModule = "VXRCMP32.DLL";
-thread_local std::string lastError;
+// The suite calls its modules on the host's one user-interface thread, so the last error is one
+// text. Not thread_local: in a library loaded at run time its dynamic TLS block is misread by the
+// leak checker at exit, which then crashes the program.
+std::string lastError;
 
 std::shared_ptr<q32::Database> databaseOr(CallRecord& r) {
   auto db = sib::database();

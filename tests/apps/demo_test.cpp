@@ -1,6 +1,8 @@
 // The demo data set on both engines.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "q32015/nextnum.h"
@@ -52,6 +54,22 @@ TEST_P(Demo, LoadsAConsistentSet) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL98 WHERE STATE = 'TX'"), "0");
   EXPECT_EQ(scalar("SELECT CITY FROM VXRZIP WHERE ZIPCODE = '15222'"), "Pittsburgh");
   EXPECT_EQ(scalar("SELECT COUNT(DISTINCT RECNO) FROM VXRLTL98"), std::to_string(zips));
+
+  // Rate tables: ACME01 is rated by class (a header, lanes and fuel steps), MOTR04 by units of the
+  // units file, each ladder row on a lane of its own customer.
+  EXPECT_EQ(flat(query("SELECT FBILLRATE,FBRATETYPE FROM VXRAR50 WHERE REFERENCE = 'ACME01'")), "1|T");
+  EXPECT_EQ(flat(query("SELECT CLASS50,CLASS77,CLASS500,TARIFF FROM VXRLTL70 WHERE REFERENCE = 'ACME01'")),
+            "65|77.5|300|MARS CURRENT");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL71 WHERE REFERENCE = 'ACME01'"), "4");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL72 WHERE REFERENCE = 'ACME01'"), "3");
+  EXPECT_EQ(flat(query("SELECT FBILLRATE,FBRATETYPE FROM VXRAR50 WHERE REFERENCE = 'MOTR04'")), "1|1");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL75 WHERE DEFUNIT NOT IN (SELECT REFERENCE FROM VXRLTL79)"),
+            "0");
+  std::set<std::string> lanes;
+  for (auto& r : query("SELECT REFERENCE,RECNO FROM VXRLTL76")) lanes.insert(r[0] + "|" + r[1]);
+  auto steps = query("SELECT REFERENCE,RATEUNIT,ITEMRECNO FROM VXRUNIT");
+  EXPECT_GT(steps.size(), 3u);
+  for (auto& r : steps) EXPECT_TRUE(lanes.count(r[0] + "*" + r[1] + "|" + r[2])) << flat({r});
 
   // Record numbers handed out later never repeat a demo row's.
   q32::Failure f;

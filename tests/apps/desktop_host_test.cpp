@@ -23,6 +23,7 @@
 #include "apps/desktop/qt_desktop.h"
 #include "os/controls.h"
 #include "os/dialog.h"
+#include "os/driver.h"
 #include "os/window.h"
 #include "tests/apps/env_guard.h"
 #include "tests/apps/qt_support.h"
@@ -210,6 +211,29 @@ TEST_F(DesktopHost, RealModuleRouteFileStoresWhatIsTyped) {
   EXPECT_FALSE(title.isEmpty());
   EXPECT_EQ(qobject_cast<QLineEdit*>(field(401))->text(), "CMH1");
   EXPECT_EQ(qobject_cast<QLineEdit*>(field(332))->text(), "Columbus Metro");
+}
+
+TEST_F(DesktopHost, RealModuleRatesMenuOpensTheRateTables) {
+  start(LTL_REAL_MODULE_DIR);
+  EXPECT_EQ(actionTexts(window->ratesMenu()), (QStringList{"Customer Class Rates", "Customer Unit Rates"}));
+  action(window->ratesMenu(), "Customer Class Rates")->trigger();
+  settle();
+  action(window->ratesMenu(), "Customer Unit Rates")->trigger();
+  settle();
+  action(window->ratesMenu(), "Customer Class Rates")->trigger();  // brought forward, not opened again
+  settle();
+  EXPECT_EQ(subWindowTitles(), (QStringList{"Customer Rating", "Customer Rating"}));
+  auto frames = os::mdiChildren(os::mdiClient(window->frame()));
+  ASSERT_EQ(frames.size(), 2u);
+  // The class-rate screen shows the demo's class-rated customer when it is entered.
+  os::Driver classRates(frames.front());
+  classRates.type(401, "ACME01");
+  classRates.leave(401, os::Key::Enter);
+  settle();
+  EXPECT_EQ(classRates.text(315), "Acme Tool & Die");
+  EXPECT_EQ(classRates.grid(105).rows(), 4);
+  EXPECT_FALSE(classRates.has(130));
+  EXPECT_TRUE(os::Driver(frames.back()).has(130)) << "the unit-rate screen has the unit field";
 }
 
 TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {

@@ -238,7 +238,10 @@ TEST_F(Entries, ANewStopGoesToTheFreightBillScreenThatAskedForIt) {
 // ---- batch operations ---------------------------------------------------------------------------
 
 TEST_F(Entries, BatchExportsRunTheOperationTheirSubsystemRegistered) {
-  EXPECT_EQ(CreditLimits(host), 0);  // nothing registered: nothing runs
+  {
+    ltl::ScopedOperation hidden("CreditLimits", {});
+    EXPECT_EQ(CreditLimits(host), 0);  // nothing registered: nothing runs
+  }
   std::vector<std::pair<os::Hwnd, int>> calls;
   ltl::ScopedOperation generate("CreateGenerat210s", [&](os::Hwnd parent, int flag) {
     calls.push_back({parent, flag});

@@ -270,6 +270,17 @@ TEST_F(Launchers, ClassRatingAndUnitRatingOfOneCustomerAreTwoWindows) {
   EXPECT_EQ(CreateUnitCustRatingWithCust(host, "ACME"), 0);
 }
 
+TEST_F(Launchers, KeyedRatingScreensOpenedFromAMenuAreTwoWindows) {
+  screens.add("PVvxrltl70Dlg").add("PVvxrltl75Dlg");
+  EXPECT_EQ(CreateCustRating2(host), 1);
+  EXPECT_EQ(CreateCustRating3(host), 1);
+  EXPECT_EQ(CreateCustRating3(host), 0);
+  ASSERT_EQ(frames().size(), 2u);
+  EXPECT_EQ(os::className(frames()[0]), "PVvxrltl70Dlg");
+  EXPECT_EQ(os::className(frames()[1]), "PVvxrltl75Dlg");
+  EXPECT_EQ(screens.log.seen.at(1).className, "PVvxrltl75Dlg");
+}
+
 TEST_F(Launchers, ReferenceKeyedScreensOpenOncePerCustomer) {
   screens.add("PVvxrltl23Dlg").add("PVltl30Dlg");
   EXPECT_EQ(CreateCustSetUpWithRef(host, "C100"), 1);

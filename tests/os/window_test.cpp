@@ -202,6 +202,14 @@ TEST_F(Windows, TimersFireInDueOrderAsTheClockAdvances) {
   // Setting a timer again with the same id restarts it rather than adding one.
   setTimer(a, 7, 100);
   EXPECT_EQ(timerCount(), 1);
+
+  // A host on a real clock that was busy for a while gets one tick, not a burst of missed ones,
+  // and the next an interval later.
+  fired.clear();
+  std::uint64_t now = clockMs();
+  EXPECT_EQ(runTimersUntil(now + 1000, true), 1);
+  EXPECT_EQ(nextTimerDue(), now + 1100);
+  EXPECT_EQ(runTimersUntil(now + 1100, true), 1);
 }
 
 // A screen manager sub-classes a window: its procedure takes what it handles and hands the rest

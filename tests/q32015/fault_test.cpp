@@ -122,6 +122,21 @@ TEST_P(Fault, CheckerCatchesAFailureReportedAsSuccess) {
                           "reported as success");
 }
 
+TEST_P(Fault, CheckerWithResetAcceptsEitherWholeStateAndCatchesHalfOfOne) {
+  auto reset = [&] { exec({"DELETE FROM FTLINE", "DELETE FROM FTHEAD WHERE REFERENCE = 'NEW'"}); };
+  // A read after the commit may fail without undoing the work.
+  auto thenRead = [&] {
+    if (!addOrder(true)) return false;
+    q32::Failure f;
+    db().run("SELECT COUNT(*) FROM FTLINE", f);
+    return true;
+  };
+  EXPECT_EQ(ltltest::expectAllOrNothing(db(), {"FTHEAD", "FTLINE"}, thenRead, reset), 5);
+  EXPECT_NONFATAL_FAILURE(
+      ltltest::expectAllOrNothing(db(), {"FTHEAD", "FTLINE"}, [&] { return addOrder(false); }, reset),
+      "half changed");
+}
+
 LTL_ENGINES(Fault);
 
 }  // namespace

@@ -187,8 +187,15 @@ class Checker {
     if (!tokens) return;
     Cursor c{*tokens};
     const std::string forms =
-        "statement outside the allowed forms (CREATE TABLE, CREATE INDEX, CREATE UNIQUE INDEX): " +
+        "statement outside the allowed forms (CREATE TABLE, CREATE INDEX, CREATE UNIQUE INDEX, "
+        "ALTER TABLE ... ADD): " +
         trim(text);
+    if (c.word("ALTER")) {
+      if (annotation) problem(annotation->second, "@same-columns-as is not followed by a CREATE TABLE");
+      annotation.reset();
+      if (!c.word("TABLE") || !readAddColumn(c, line)) problem(line, forms);
+      return;
+    }
     const bool create = c.word("CREATE");
     const bool isTable = create && c.word("TABLE");
     std::string sameAs;
@@ -218,29 +225,58 @@ class Checker {
     do {
       auto column = c.ident();
       if (!column) return false;
-      std::string type;
-      if (c.word("DATE")) {
-        type = "DATE";
-      } else if (c.word("CHAR")) {
-        std::optional<long> n;
-        if (!c.punct('(') || !(n = c.number()) || !c.punct(')')) return false;
-        if (*n < 1) problem(line, "CHAR width of " + *column + " must be at least 1");
-        type = "CHAR(" + std::to_string(*n) + ")";
-      } else if (c.word("NUMERIC")) {
-        std::optional<long> p, s;
-        if (!c.punct('(') || !(p = c.number())) return false;
-        if (c.punct(',') && !(s = c.number())) return false;
-        if (!c.punct(')')) return false;
-        if (*p < 1 || *p > 38 || (s && *s > *p)) {
-          problem(line, "NUMERIC of " + *column + " needs 1 to 38 digits and no more decimals than digits");
-        }
-        type = "NUMERIC(" + std::to_string(*p) + (s ? "," + std::to_string(*s) : "") + ")";
-      } else {
-        return false;
-      }
-      table.columns.push_back({*column, type});
+      auto type = readType(c, *column, line);
+      if (!type) return false;
+      table.columns.push_back({*column, *type});
     } while (c.punct(','));
     return c.punct(')') && c.done();
+  }
+
+  std::optional<std::string> readType(Cursor& c, const std::string& column, int line) {
+    if (c.word("DATE")) return "DATE";
+    if (c.word("CHAR")) {
+      std::optional<long> n;
+      if (!c.punct('(') || !(n = c.number()) || !c.punct(')')) return std::nullopt;
+      if (*n < 1) problem(line, "CHAR width of " + column + " must be at least 1");
+      return "CHAR(" + std::to_string(*n) + ")";
+    }
+    if (c.word("NUMERIC")) {
+      std::optional<long> p, s;
+      if (!c.punct('(') || !(p = c.number())) return std::nullopt;
+      if (c.punct(',') && !(s = c.number())) return std::nullopt;
+      if (!c.punct(')')) return std::nullopt;
+      if (*p < 1 || *p > 38 || (s && *s > *p)) {
+        problem(line, "NUMERIC of " + column + " needs 1 to 38 digits and no more decimals than digits");
+      }
+      return "NUMERIC(" + std::to_string(*p) + (s ? "," + std::to_string(*s) : "") + ")";
+    }
+    return std::nullopt;
+  }
+
+  // ALTER TABLE name ADD column type: a column added to a table of this or an earlier file.
+  bool readAddColumn(Cursor& c, int line) {
+    auto table = c.ident();
+    if (!table || !c.word("ADD")) return false;
+    c.word("COLUMN");
+    auto column = c.ident();
+    if (!column) return false;
+    auto type = readType(c, *column, line);
+    if (!type || !c.done()) return false;
+    checkIdentifier(*column, line);
+    auto it = tableByName_.find(upper(*table));
+    if (it == tableByName_.end()) {
+      problem(line, "column added to unknown table " + *table + " (not created in this or an earlier file)");
+      return true;
+    }
+    Table& t = schema_.tables[it->second];
+    for (const Column& col : t.columns) {
+      if (upper(col.name) == upper(*column)) {
+        problem(line, "duplicate column " + *column + " in " + t.name);
+        return true;
+      }
+    }
+    t.columns.push_back({*column, *type});
+    return true;
   }
 
   bool readIndex(Cursor& c, Index& index) {

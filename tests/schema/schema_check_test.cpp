@@ -71,6 +71,19 @@ TEST(SchemaChecker, ReadsWellFormedFilesInNameOrder) {
   EXPECT_EQ(s.indexes[1].columns, (std::vector<std::string>{"REF", "AMOUNT"}));
 }
 
+TEST(SchemaChecker, ALaterFileAddsAColumnThatLaterIndexesMayUse) {
+  const Schema s = checkFiles({{"001-a.sql", "CREATE TABLE T1 (A CHAR(10), RECNO NUMERIC(10));\n"},
+                               {"002-b.sql",
+                                "ALTER TABLE T1 ADD B NUMERIC(10);\n"
+                                "ALTER TABLE T1 ADD COLUMN C CHAR(4);\n"
+                                "CREATE INDEX T1_B ON T1 (B);\n"}});
+  EXPECT_TRUE(s.problems.empty()) << allProblems(s);
+  ASSERT_NE(s.table("T1"), nullptr);
+  ASSERT_EQ(s.table("T1")->columns.size(), 4u);
+  EXPECT_EQ(s.table("T1")->columns[2].name, "B");
+  EXPECT_EQ(s.table("T1")->columns[3].type, "CHAR(4)");
+}
+
 struct FaultCase {
   const char* name;
   std::vector<SourceFile> files;
@@ -131,9 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DropStatement",
                   {{"001-a.sql", "DROP TABLE T1;\n"}},
                   "001-a.sql:1: statement outside the allowed forms"},
-        FaultCase{"AlterStatement",
-                  {{"001-a.sql", std::string(kT1) + "ALTER TABLE T1 ADD B CHAR(1);\n"}},
+        FaultCase{"AlterOtherThanAddingAColumn",
+                  {{"001-a.sql", std::string(kT1) + "ALTER TABLE T1 DROP A;\n"}},
                   "001-a.sql:2: statement outside the allowed forms"},
+        FaultCase{"ColumnAddedToUnknownTable",
+                  {{"001-a.sql", "ALTER TABLE T1 ADD B CHAR(1);\n"}, {"002-b.sql", kT1}},
+                  "001-a.sql:1: column added to unknown table T1"},
+        FaultCase{"ColumnAddedTwice",
+                  {{"001-a.sql", kT1}, {"002-b.sql", "ALTER TABLE T1 ADD a CHAR(1);\n"}},
+                  "002-b.sql:1: duplicate column a in T1"},
+        FaultCase{"ColumnAddedToOneOfTwoCopies",
+                  {{"001-a.sql", std::string(kT1) + "-- @same-columns-as T1\n" +
+                                     "CREATE TABLE T1H (A CHAR(10), RECNO NUMERIC(10));\n"},
+                   {"002-b.sql", "ALTER TABLE T1 ADD B CHAR(1);\n"}},
+                  "T1H differs from T1 at column 3"},
         FaultCase{"InsertStatement",
                   {{"001-a.sql", std::string(kT1) + "INSERT INTO T1 (A, RECNO) VALUES ('x', 1);\n"}},
                   "001-a.sql:2: statement outside the allowed forms"},

@@ -40,7 +40,9 @@ TEST_P(Trucking, CreditScreenShowsTheStateAndWritesTheUsersDecision) {
       EXPECT_EQ(d.text(tr::credit::Name), "ACME FREIGHT");
       EXPECT_EQ(d.text(tr::credit::Limit), "1000.00");
       EXPECT_EQ(d.text(tr::credit::Balance), "1100.00");
+      EXPECT_EQ(d.text(tr::credit::RecentBalance), "600.00");
       EXPECT_EQ(d.text(tr::credit::OlderBalance), "500.00");
+      EXPECT_EQ(d.text(tr::credit::Available), "-100.00");
       EXPECT_EQ(d.text(tr::credit::Context), "LTL12345");
       EXPECT_EQ(d.text(tr::credit::Status), "Over Credit Limit");
       if (c.button == os::IdCancel)
@@ -62,16 +64,22 @@ TEST_P(Trucking, CreditScreenShowsTheStateAndWritesTheUsersDecision) {
 TEST_P(Trucking, CreditScreenStatesForCustomersWithoutRecords) {
   exec({"INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C200','5000',1)",
         "INSERT INTO VXRAR54 (REFERENCE,CURRENT,MONTH2,RECNO) VALUES ('C200','100.00','50.00',1)",
-        "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C300','5000',2)"});
+        "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C300','5000',2)",
+        "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('C400','ask Bob',3)",
+        "INSERT INTO VXRAR54 (REFERENCE,CURRENT,RECNO) VALUES ('C400','10.00',2)"});
   auto show = fn<ltl::sib::ShowCreditScreenFn>("Q32TR.DLL", "ShowCreditScreen");
   const std::pair<const char*, const char*> cases[] = {
-      {"C200", "Within Credit Limit, with a balance over 30 days"},
+      {"C200", "Within Credit Limit, with a balance over 60 days"},
+      {"C400", "Credit limit is not a number"},
       {"C300", "No aging on file"},
       {"NOBODY", "No credit limit on file"},
   };
   for (auto [customer, status] : cases) {
-    desk.expectDialog(tr::kCreditCaption, [&, status = status](os::Driver& d) {
+    desk.expectDialog(tr::kCreditCaption, [&, status = status, customer = customer](os::Driver& d) {
       EXPECT_EQ(d.text(tr::credit::Status), status);
+      if (std::string(customer) == "C400") {
+        EXPECT_EQ(d.text(tr::credit::Limit), "ask Bob") << "shown as stored";
+      }
       d.press(tr::credit::Refuse);
     });
     char answer[2] = "0";

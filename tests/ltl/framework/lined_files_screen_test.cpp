@@ -2,10 +2,13 @@
 // and the grid lines are stored replace-all with the record and removed with it.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ltl/host/launchers.h"
 #include "ltl/host/state.h"
 #include "os/controls.h"
 #include "tests/ltl/framework/screen_test_support.h"
+#include "tests/support/fault_check.h"
 
 namespace {
 
@@ -181,6 +184,51 @@ TEST_P(LinedFiles, DeleteAndRenameWorkOnTheRecordAsStored) {
     w.close();
     exec({"DELETE FROM " + owners, "DELETE FROM " + header, "DELETE FROM " + lines});
   }
+}
+
+// Renaming a record and deleting one move or remove its lines with it: a failed statement or a
+// lost connection anywhere leaves header and lines together, as they were or as they were meant to be.
+TEST_P(LinedFiles, RenameAndDeleteWithLinesAreAllOrNothing) {
+  registerCountingSibling("Q32TR2.DLL", {"UpdateCustAR"});
+  const std::vector<std::string> tables = {"VXRLTL30", "VXRLTL31"};
+  // Whatever a failure makes the screen say is answered; the press succeeded when nothing failed aloud.
+  desk.alwaysAnswer("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+  desk.alwaysAnswer("Information has changed, Save Changes? ", "Changes", Answer::No);
+  desk.alwaysAnswer("", "", Answer::None);
+  std::optional<os::Driver> w;
+  // The screen showing CUSTA with its two lines, the key typed over with `newKey` when given.
+  auto showing = [&](const std::string& newKey) {
+    return [&, newKey] {
+      if (w) w->close();
+      exec({"DELETE FROM VXRAR50", "DELETE FROM VXRLTL30", "DELETE FROM VXRLTL31",
+            "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('CUSTA','A',1)",
+            "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('CUSTC','C',3)",
+            "INSERT INTO VXRLTL30 (REFERENCE,RECNO) VALUES ('CUSTA',11)",
+            "INSERT INTO VXRLTL31 (CUSTREF,POREF,RECNO) VALUES ('CUSTA','1',21)",
+            "INSERT INTO VXRLTL31 (CUSTREF,POREF,RECNO) VALUES ('CUSTA','2',22)"});
+      w = open("CreateStatCategories");
+      w->type(401, "CUSTA");
+      w->leave(401);
+      ASSERT_EQ(w->grid(105).rows(), 3);
+      if (!newKey.empty()) w->type(401, newKey);
+      desk.clearTranscript();
+    };
+  };
+  auto press = [&](int button) {
+    return [&, button] {
+      w->press(button);
+      for (const auto& b : desk.boxes())
+        if (b.caption != "Delete Item?") return false;
+      return true;
+    };
+  };
+  for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+    EXPECT_GT(ltltest::expectAllOrNothing(db(), tables, press(btn::Accept), showing("CUSTC"), effect), 0);
+    EXPECT_EQ(rows("SELECT CUSTREF,POREF FROM VXRLTL31 ORDER BY RECNO"), "CUSTC|1;CUSTC|2");
+    EXPECT_GT(ltltest::expectAllOrNothing(db(), tables, press(btn::Delete), showing(""), effect), 0);
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTL31"), "0");
+  }
+  w->close();
 }
 
 LTL_ENGINES(LinedFiles);
