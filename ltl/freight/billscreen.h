@@ -172,7 +172,6 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   void afterStored(const freight::FreightBill& bill, bool created);
   void webTransfer(long long recno, const std::string& pro);
   void copyPartyToStopFile(bool consignee);
-  void sendCreditEmail(const std::string& reason);
   void rememberCarryOver();
 
   // ---- billscreen_calls.cpp: the other subsystems' services ----
@@ -183,6 +182,7 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   bool resolveZip(bool consignee);
   void fillDueDate();
   void creditCheck();
+  void sendCreditEmail(const freight::FreightBill& bill, bool created);
 
   Mode mode_ = Mode::Normal;
   Config config_;

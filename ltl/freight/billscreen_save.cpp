@@ -195,18 +195,8 @@ void PVvxrltl85Dlg::afterStored(const FreightBill& bill, bool created) {
     UpdateQuote(pro.c_str(), trimmed(bill.QUOTENUM).c_str());
   fromQuote_ = false;
   webTransfer(bill.RECNO, pro);
-  const bool overLimit = checked(ids::OverCreditLimit), requested = checked(ids::CreditRequested);
   LoadBillRecno(bill.RECNO);
-  if (!config_.sendEmail.empty()) {
-    std::string reason;
-    if (created) {
-      if (overLimit) reason = "Over Credit Limit";
-      if (requested) reason += std::string(reason.empty() ? "" : ", ") + "Credit Check Requested";
-    } else if (requested) {
-      reason = "Credit Check Requested";
-    }
-    if (!reason.empty()) sendCreditEmail(reason);
-  }
+  if (!config_.sendEmail.empty()) sendCreditEmail(data_.bill, created);
   if (created && mode_ == Mode::Normal &&
       os::messageBox(HWindow(), "Print Freight Bill?", "Print", os::Buttons::YesNo, os::Icon::Question) ==
           os::Answer::Yes)

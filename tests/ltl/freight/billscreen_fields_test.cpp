@@ -19,6 +19,13 @@ extern "C" int fakeCreateStopFileWithData(os::Hwnd, const char* data) {
   g_stopData = data;
   return 1;
 }
+int g_creditScreens = 0;
+extern "C" int fakeShowCreditScreen(os::Hwnd, const char*, const char*, char* answer) {
+  ++g_creditScreens;
+  answer[0] = '1';  // the credit screen keeps the customer on hold
+  answer[1] = '\0';
+  return 1;
+}
 extern "C" int fakeGetWebTransferSetting(os::Hwnd) {
   return 1;
 }
@@ -223,6 +230,57 @@ TEST_P(BillScreenFields, WebTransferAfterASave) {
   w.type(bs::Driver, "D1");
   w.press(bs::Accept);
   EXPECT_EQ(g_transferred, "F:1000;");
+}
+
+// A zip of the service file gives the side its city, state and terminal, the row's interline
+// vendor on the first free leg, and the consignee its route.
+TEST_P(BillScreenFields, ZipFromTheServiceFile) {
+  exec(
+      {"INSERT INTO VXRLTL98 (CARRIER,CITY,STATE,ZIPCODE,INTCODE,VENDOR,VENDNAME,ROUTE,RECNO) "
+       "VALUES ('','Kettering','OH','45429','DAY','MIDWST','Midwest Lines','R1',1)"});
+  os::Driver w = openBills();
+  w.type(bs::ConZip, "45429");
+  w.leave(bs::ConZip, os::Key::Tab);
+  EXPECT_EQ(w.text(bs::ConCity), "Kettering");
+  EXPECT_EQ(w.text(bs::ConState), "OH");
+  EXPECT_EQ(w.text(bs::DestTerm), "DAY");
+  EXPECT_EQ(w.text(bs::Route), "R1");
+  EXPECT_EQ(w.text(bs::legControl(1, bs::LegVendor)), "MIDWST");
+  EXPECT_EQ(w.text(bs::legControl(1, bs::LegName)), "Midwest Lines");
+}
+
+// A bill saved without an estimated delivery date gets one: two transit days from Thursday.
+TEST_P(BillScreenFields, EstimatedDeliveryDateAtSave) {
+  exec({"INSERT INTO VXRLTL95 (XTERM,YTERM,SERVTIME,RECNO) VALUES ('CLE','DAY','2',1)"});
+  os::Driver w = openBills();
+  fillRequired(w);
+  w.type(bs::PickupDate, "03/07/2024");
+  saveNew(w);
+  EXPECT_EQ(scalar("SELECT ESTDELDATE FROM VXRLTL81"), "03/11/2024");
+  EXPECT_EQ(w.text(bs::EstDelDate), "03/11/2024");
+}
+
+// A customer over its credit limit gets new bills only as collect or COD.
+TEST_P(BillScreenFields, CreditIssueAllowsOnlyCollectOrCod) {
+  g_creditScreens = 0;
+  os::registerModule("Q32TR.DLL",
+                     {{"ShowCreditScreen", reinterpret_cast<os::ProcAddress>(&fakeShowCreditScreen)}});
+  exec({"UPDATE VXRAR54 SET CURRENT = '12000' WHERE REFERENCE = 'ACME01'"});
+  os::Driver w = openBills();
+  fillRequired(w);
+  EXPECT_EQ(g_creditScreens, 1);
+  desk.expectBox("Customer Credit Issue\nBill type must be collect or COD", "Tallowmere");
+  w.press(bs::Accept);
+  EXPECT_EQ(w.focusId(), bs::BillingType);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81"), "0");
+  w.choose(bs::BillingType, "COD Cash");
+  saveNew(w);
+  EXPECT_EQ(rows("SELECT BILLTYPE FROM VXRLTL81"), "6");
+
+  // The stored bill keeps its bill-to: no second check of its billing type.
+  w.choose(bs::BillingType, "PrePaid");
+  w.press(bs::Accept);
+  EXPECT_EQ(rows("SELECT BILLTYPE FROM VXRLTL81"), "0");
 }
 
 LTL_ENGINES(BillScreenFields);
