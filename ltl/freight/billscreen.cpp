@@ -435,6 +435,7 @@ void PVvxrltl85Dlg::clearToNew() {
   setItemText(ids::CodCaption, ids::kCodCaption);
   setItemText(ids::Images, "Ima&ges");
   protectByState();
+  offerComments();
 }
 
 bool PVvxrltl85Dlg::NewBill() {
@@ -496,6 +497,7 @@ void PVvxrltl85Dlg::afterLoad() {
   billAmountCheck(false);
   os::enableWindow(item(ids::Rebill), b.RECNO >= 1);
   protectByState();
+  offerComments();
 }
 
 void PVvxrltl85Dlg::loadGrids() {
@@ -559,6 +561,12 @@ void PVvxrltl85Dlg::onTimer() {
   setItemText(ids::Images, blinkShown_ ? "Images" : "");
 }
 
+// Comments belong to a pro number: none are offered before the bill has one.
+void PVvxrltl85Dlg::offerComments() {
+  const std::string pro = trimmed(text(ids::BillNumber));
+  os::enableWindow(item(ids::Comment), !pro.empty() && pro != "AUTO");
+}
+
 void PVvxrltl85Dlg::showCodCaption() {
   const FreightBill& b = data_.bill;
   auto set = [](const std::string& v) {
@@ -619,6 +627,7 @@ void PVvxrltl85Dlg::EnterProNumber(const std::string& pro) {
 bool PVvxrltl85Dlg::proNumberLeft() {
   std::string pro = trimmed(text(ids::BillNumber));
   setText(ids::BillNumber, pro);
+  offerComments();
   if (data_.bill.RECNO >= 1 || pro.empty() || pro == "AUTO") return true;
   if (std::string why = proNumberProblem(pro); !why.empty())
     return refuse(ids::BillNumber, why, "Invalid Data");

@@ -109,6 +109,7 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   void loadGrids();
   void loadEditLog();
   void showCodCaption();
+  void offerComments();
   void checkImages();
   void onTimer();
   std::intptr_t onCommand(int id, unsigned code);

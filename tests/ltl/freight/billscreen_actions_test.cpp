@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/modules.h"
+#include "q32015/comment.h"
 #include "tests/ltl/freight/billscreen_fixture.h"
 
 namespace {
@@ -313,6 +314,54 @@ TEST_P(BillScreenActions, AccountingBoxesByLevel) {
   os::Driver v = openStored("5000");
   EXPECT_TRUE(v.enabled(bs::ApReady)) << "above level 5 the boxes stay open";
   EXPECT_TRUE(v.enabled(bs::OverCreditLimit));
+}
+
+TEST_P(BillScreenActions, CommentsOfABillWithANumber) {
+  storeBill("5000", 50);
+  os::Driver w = openBills();
+  EXPECT_FALSE(w.enabled(bs::Comment)) << "an AUTO bill has no number to keep comments under";
+  w.type(bs::BillNumber, "5000");
+  w.leave(bs::BillNumber, os::Key::Tab);
+  ASSERT_TRUE(w.enabled(bs::Comment));
+  desk.expectDialog("Comments", [](os::Driver& d) {
+    d.type(q32::comment::Text, "call before delivery");
+    d.press(os::IdOk);
+  });
+  w.press(bs::Comment);
+  EXPECT_EQ(rows("SELECT LINK,COMMENTS FROM VXRLTL83"), "5000|call before delivery");
+}
+
+// A bill made from a received EDI message: the message goes once the bill is saved, and the next
+// bill from a message starts with the same bill rep.
+TEST_P(BillScreenActions, BillFromAReceivedMessage) {
+  exec({"INSERT INTO VXRLTL80 (BILLNUMBER,RECNO) VALUES ('EDI-1',77)"});
+  os::Driver w = openBills();
+  ltl::PVvxrltl85Dlg* screen = screenOf(w);
+  ltl::freight::FreightBill b;
+  b.BILLNUMBER = "EDI-1";
+  b.BILLTO = "ACME01";
+  b.BILLREP = "JS";
+  b.ORGTERM = "CLE";
+  b.DESTTERM = "DAY";
+  b.ARACCOUNT = "FRT";
+  ltl::freight::BillLine line;
+  line.PIECES = "4";
+  line.DESCRIPT = "Pallets";
+  line.TOTAL = "90.00";
+  int refreshed = 0;
+  screen->fillNewBill(b, {line}, {"PO-9"});
+  screen->markFromEdiMessage("77", [&] { ++refreshed; });
+  EXPECT_TRUE(screen->changed());
+  saveNew(w);
+  EXPECT_EQ(rows("SELECT BILLNUMBER,BILLREP FROM VXRLTL81"), "EDI-1|JS");
+  EXPECT_EQ(rows("SELECT DESCRIPT FROM VXRLTL82"), "Pallets");
+  EXPECT_EQ(rows("SELECT PONUMBER FROM VXRTRPO"), "PO-9");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL80"), "0");
+  EXPECT_EQ(refreshed, 1);
+
+  w.press(bs::New);
+  screen->markFromEdiMessage("78");
+  EXPECT_EQ(w.text(bs::BillRep), "JS");
 }
 
 LTL_ENGINES(BillScreenActions);
