@@ -157,6 +157,8 @@ std::string trimmed(std::string_view v) {
   return std::string(q32::trim(v));
 }
 
+}  // namespace
+
 // The characters a pro number may hold: it is handed on to reports, EDI files and other modules.
 std::string proNumberProblem(std::string_view pro) {
   if (pro.size() > 10) return "Freight Bill # can hold at most 10 characters";
@@ -165,8 +167,6 @@ std::string proNumberProblem(std::string_view pro) {
       return "Freight Bill # may hold only letters, digits and dashes";
   return {};
 }
-
-}  // namespace
 
 PVvxrltl85Dlg::PVvxrltl85Dlg(os::Hwnd parent)
     : SQLViewDlg(parent, billscreen::billScreenTemplate(), "PVvxrltl85Dlg") {

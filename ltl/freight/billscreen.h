@@ -35,6 +35,9 @@ class PVvxrltl85Data {
   std::string INVOICEAMT;  // "Invoice Amt": shown, never stored
 };
 
+// Why a pro number cannot be one ("" when it can): at most 10 characters, letters, digits and dashes.
+std::string proNumberProblem(std::string_view pro);
+
 class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFileClient {
  public:
   enum class Mode { Normal = 1, Interline = 2 };

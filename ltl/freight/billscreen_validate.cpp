@@ -37,6 +37,11 @@ bool PVvxrltl85Dlg::validate() {
   const std::string pro = value(ids::BillNumber);
   const std::string billTo = value(ids::BillTo);
 
+  // A number given to a new bill by another screen is held to what a typed one is.
+  if (!stored && pro != "AUTO")
+    if (std::string why = proNumberProblem(pro); !why.empty())
+      return refuse(ids::BillNumber, why, "Invalid Data");
+
   // 1-4
   if (!required(ids::BillTo, "Bill To") || !required(ids::BillRep, "Bill Rep") ||
       !required(ids::OrgTerm, "Origin Terminal") || !required(ids::DestTerm, "Destination Terminal"))

@@ -258,7 +258,19 @@ TEST_P(BillScreenRules, BadInputIsToldAndNothingIsWritten) {
 
   desk.expectBox("Freight Bill # can hold at most 10 characters", "Invalid Data");
   ASSERT_EQ(MakeNewerFreightBill(host, std::string(30, '9').c_str()), 1);
-  EXPECT_EQ(os::Driver::active().text(bs::BillNumber), "AUTO");
+  os::Driver made = os::Driver::active();
+  EXPECT_EQ(made.text(bs::BillNumber), "AUTO");
+
+  // A number handed over by another screen is checked at the save.
+  ltl::freight::FreightBill b;
+  b.BILLNUMBER = "7'1";
+  b.BILLTO = "ACME01";
+  screenOf(made)->fillNewBill(b, {}, {});
+  desk.expectBox("Freight Bill # may hold only letters, digits and dashes", "Invalid Data");
+  made.press(bs::Accept);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81"), "0");
+  desk.expectBox("Information has changed, Save Changes? ", "Changes", Answer::No);
+  made.close();
 }
 
 TEST(DeliveryRules, FourDigitTimes) {
