@@ -141,6 +141,8 @@ int main(int argc, char** argv) {
     auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
     if (!demo.ok) return fail("demo data not loaded: " + demo.error);
     std::fprintf(stderr, "ltl-cli: loaded the demo data into %s\n", q32::redactedUrl(choice.url).c_str());
+    auto rates = host::prepareDemoRates(host::dataDirectory());
+    if (!rates.ok) std::fprintf(stderr, "ltl-cli: the demo cannot rate bills: %s\n", rates.error.c_str());
   }
   if (args.command == "init") {
     std::printf("The tables of %s are up to date.\n", q32::redactedUrl(choice.url).c_str());

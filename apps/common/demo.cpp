@@ -1,11 +1,15 @@
 #include "apps/common/demo.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "apps/common/csv.h"
+#include "os/paths.h"
+#include "os/process.h"
+#include "os/profile.h"
 #include "q32015/nextnum.h"
 #include "q32015/quote.h"
 
@@ -275,6 +279,105 @@ DemoResult loadDemoData(q32::Database& db, const fs::path& dataDir) {
     return result;
   if (!tx.commit()) {
     result.error = "cannot commit the demo data: " + tx.failure().message;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+DemoRates prepareDemoRates(const fs::path& dataDir, const std::vector<fs::path>& programFolders) {
+  DemoRates result;
+  std::set<std::string> states;
+  {
+    auto rules = readCsv(dataDir / "demo" / "zip-service.csv", result.error);
+    if (!rules) return result;
+    auto at = std::find(rules->header.begin(), rules->header.end(), "STATE");
+    if (at == rules->header.end()) {
+      result.error = "zip-service.csv has no column STATE";
+      return result;
+    }
+    for (auto& row : rules->rows) states.insert(row[static_cast<size_t>(at - rules->header.begin())]);
+  }
+  if (!os::driveRoot('R')) {
+    fs::path settings = os::settingsDirectory();
+    fs::path root = settings / "drive-r";
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (ec) {
+      result.error = "cannot create " + root.string() + ": " + ec.message();
+      return result;
+    }
+    std::string error;
+    if (!os::writeProfileString("Drives", "R", root.string(), (settings / "ltl.ini").string(), &error)) {
+      result.error = "cannot map drive R: in " + (settings / "ltl.ini").string() + ": " + error;
+      return result;
+    }
+    os::reloadDriveMap();
+  }
+  os::PathResult rates = os::resolvePath("R:\\RATES");
+  if (!rates) {
+    result.error = rates.error;
+    return result;
+  }
+  std::error_code ec;
+  fs::create_directories(rates.path, ec);
+  result.edition = rates.path / "MARS500-202501-R01";
+  if (fs::exists(result.edition / "edition.txt", ec)) {
+    result.ok = true;
+    return result;
+  }
+  // The zips of the served states, for the generator.
+  fs::path zips = rates.path / "demo-zipcodes.csv";
+  {
+    auto all = readCsv(dataDir / "zipcodes" / "zipcodes.csv", result.error);
+    if (!all) return result;
+    auto at = std::find(all->header.begin(), all->header.end(), "state");
+    if (at == all->header.end()) {
+      result.error = "zipcodes.csv has no column state";
+      return result;
+    }
+    size_t stateAt = static_cast<size_t>(at - all->header.begin());
+    std::ofstream out(zips, std::ios::trunc);
+    auto write = [&](const std::vector<std::string>& fields) {
+      for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string& f = fields[i];
+        if (i) out << ",";
+        if (f.find_first_of(",\"\n") == std::string::npos) {
+          out << f;
+          continue;
+        }
+        out << '"';
+        for (char c : f) out << (c == '"' ? "\"\"" : std::string(1, c));
+        out << '"';
+      }
+      out << "\n";
+    };
+    write(all->header);
+    for (auto& row : all->rows)
+      if (states.count(row[stateAt])) write(row);
+    if (!out) {
+      result.error = "cannot write " + zips.string();
+      return result;
+    }
+  }
+  std::vector<fs::path> folders;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) folders.push_back(exe.parent_path());
+  folders.insert(folders.end(), programFolders.begin(), programFolders.end());
+  auto tariffgen = os::findProgram("tariffgen", folders);
+  if (!tariffgen) {
+    result.error = "tariffgen was not found beside the program or on PATH";
+    return result;
+  }
+  os::ProcessOptions options;
+  options.stdoutFile = rates.path / "tariffgen.log";
+  options.stderrFile = rates.path / "tariffgen.err";
+  auto run = os::runProcess({tariffgen->string(), "--zipcodes", zips.string(), "--rates", rates.path.string(),
+                             "--name", "MARS 500", "--year", "2025", "--month", "01", "--release", "01"},
+                            std::chrono::minutes(10), options);
+  if (!run.exited || run.exitCode != 0 || !fs::exists(result.edition / "edition.txt", ec)) {
+    result.error = "tariffgen could not write the demo tariff into " + rates.path.string() +
+                   (run.error.empty() ? " (see tariffgen.err there)" : ": " + run.error);
     return result;
   }
   result.ok = true;

@@ -31,4 +31,20 @@ struct DemoResult {
 // a configuration row, so that demo rows never mix with a carrier's own.
 DemoResult loadDemoData(q32::Database& db, const std::filesystem::path& dataDir);
 
+// The demo rates class lines against tariff edition "MARS 500" 2025/01 in the rate directory
+// R:\RATES\ (RATEPATH of the demo configuration). The rate directory must be writable (the
+// rating writes its request and batch files there), so it lives in the workstation's settings
+// folder, not among the shipped data: unless drive R: is mapped already, it is mapped in the
+// [Drives] section of ltl.ini to <settings folder>/drive-r. A missing edition is generated there
+// by tariffgen (looked for beside the running program, then in programFolders, then on PATH) from
+// the zip codes of the states the demo serves (those of zip-service.csv), once; zips elsewhere are
+// told as invalid by the rater. An edition already there is left alone.
+struct DemoRates {
+  bool ok = false;
+  std::string error;
+  std::filesystem::path edition;  // the edition folder on this machine
+};
+DemoRates prepareDemoRates(const std::filesystem::path& dataDir,
+                           const std::vector<std::filesystem::path>& programFolders = {});
+
 }  // namespace host

@@ -100,6 +100,12 @@ int main(int argc, char** argv) {
                    q32::redactedUrl(choice.url).c_str());
     else
       report("the demo data could not be loaded: " + demo.error);
+    // The demo's customers are rated against a tariff generated once into the rate directory.
+    if (demo.ok) {
+      auto rates = host::prepareDemoRates(host::dataDirectory());
+      if (!rates.ok)
+        std::fprintf(stderr, "ltl-desktop: the demo cannot rate bills: %s\n", rates.error.c_str());
+    }
   }
 
   std::string error;
