@@ -360,6 +360,7 @@ void PVvxrltl85Dlg::readConfiguration() {
   consStop_ = config_.consStop;
   shipStop_ = config_.shipStop;
   setFileButtons();
+  readRatingConfiguration();
 }
 
 void PVvxrltl85Dlg::fillLists() {
@@ -424,7 +425,7 @@ void PVvxrltl85Dlg::clearToNew() {
   creditIssue_ = false;
   fromQuote_ = false;
   hasImages_ = false;
-  lastTotal_.clear();
+  ratingCtx_.lastTotal = q32::Money();
   check(ids::Exceptions, false);
   setText(ids::ArAccount, config_.arCategory);
   check(ids::UseZipcode, true);
@@ -494,6 +495,7 @@ void PVvxrltl85Dlg::afterLoad() {
   checkImages();
   setFileButtons();
   showCodCaption();
+  loadBillToRating(false);  // the stored bill keeps its own "Auto Rated"
   billAmountCheck(false);
   os::enableWindow(item(ids::Rebill), b.RECNO >= 1);
   protectByState();
@@ -1085,6 +1087,7 @@ bool PVvxrltl85Dlg::billToLeft() {
   setText(ids::BillName, name[0]);
   creditCheck();
   applyBillToDefaults();
+  loadBillToRating(true);
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "ltl/freight/bill.h"
 #include "ltl/freight/billscreen_ids.h"
 #include "ltl/host/screens.h"
+#include "ltl/rating/engine.h"
 #include "q32015/mywin.h"
 
 namespace ltl {
@@ -179,6 +180,14 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   void rememberCarryOver();
 
   // ---- billscreen_calls.cpp: the other subsystems' services ----
+  std::vector<freight::BillLine> gridLines() const;
+  void setGridLines(const std::vector<freight::BillLine>& lines);
+  template <class Op>
+  bool withRating(freight::FreightBill& bill, std::vector<freight::BillLine>& lines, Op op);
+  void showRatedAmounts(const freight::FreightBill& bill);
+  void loadBillToRating(bool setAutoRated);
+  void readRatingConfiguration();
+  bool priceAccessorial(int row);
   void rateBill(bool totals);
   void applyFuelSurchargeAndRate();
   void billAmountCheck(bool update);
@@ -205,7 +214,7 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   bool blinkShown_ = true;
   unsigned timer_ = 0;
   bool totalsFlag_ = true;
-  std::string lastTotal_;
+  rating::RatingContext ratingCtx_;
   std::map<int, std::string> givenUp_;  // field -> the value whose lookup was cancelled
   bool askedStopFileFor_ = false;
   bool stopFileConsignee_ = true;

@@ -6,6 +6,7 @@
 #include "ltl/freight/billscreen.h"
 #include "ltl/platform/users.h"
 #include "ltl/rating/duedate.h"
+#include "ltl/rating/engine.h"
 #include "ltl/rating/zipchooser.h"
 #include "ltl/rating/zipresolve.h"
 #include "os/controls.h"
@@ -26,85 +27,177 @@ std::string trimmed(std::string_view v) {
   return std::string(q32::trim(v));
 }
 
-bool hasLetter(std::string_view s) {
-  for (char c : s)
-    if (std::isalpha(static_cast<unsigned char>(c))) return true;
-  return false;
-}
-
 }  // namespace
 
 // ---- rating -------------------------------------------------------------------------------------
 
-// Rates the bill's lines. The class and unit rating of the lines belongs to the rating engine; the
-// screen keeps the bill amounts in step with the lines (the bill amount check) in the meantime.
-void PVvxrltl85Dlg::rateBill(bool totals) {
-  billAmountCheck(totals);
+// The line grid as the rating engine takes it: every row in grid order, the entry row last.
+std::vector<freight::BillLine> PVvxrltl85Dlg::gridLines() const {
+  std::vector<freight::BillLine> lines;
+  os::Hwnd g = item(ids::LinesGrid);
+  for (int r = 0; r < os::gridRowCount(g); ++r) {
+    freight::BillLine l;
+    l.PIECES = trimmed(os::gridCell(g, r, col::Pieces));
+    l.HM = trimmed(os::gridCell(g, r, col::Hm));
+    l.DESCRIPT = trimmed(os::gridCell(g, r, col::Descript));
+    l.CLASS = trimmed(os::gridCell(g, r, col::Class));
+    l.WEIGHT = trimmed(os::gridCell(g, r, col::Weight));
+    l.CWT = trimmed(os::gridCell(g, r, col::Cwt));
+    l.TOTAL = trimmed(os::gridCell(g, r, col::Total));
+    l.RECNO = freight::recnoOf(os::gridCell(g, r, col::Recno));
+    l.UNITTYPE = trimmed(os::gridCell(g, r, col::UnitType));
+    lines.push_back(std::move(l));
+  }
+  return lines;
 }
 
-// "Apply Fuel Surcharge" answered Yes at the end of the lines.
+// Puts rated lines back, keeping the cursor where it was.
+void PVvxrltl85Dlg::setGridLines(const std::vector<freight::BillLine>& lines) {
+  os::Hwnd g = item(ids::LinesGrid);
+  const os::GridCell at = os::gridCurrent(g);
+  linesToGrid(lines);
+  if (at.row >= 0 && at.row < os::gridRowCount(g)) os::gridSetCurrent(g, at.row, at.column);
+}
+
+// Runs one operation of the rating engine on the bill as the screen shows it, with the rater of
+// the rate directory and message boxes for what rating has to say.
+template <class Op>
+bool PVvxrltl85Dlg::withRating(FreightBill& bill, std::vector<freight::BillLine>& lines, Op op) {
+  billFromScreen(bill);
+  lines = gridLines();
+  ratingCtx_.autoRated = checked(ids::AutoRated);
+  ratingCtx_.totalsOn = totalsFlag_;
+  rating::FileRaterChannel channel;
+  rating::BatchRater rater(*db_, channel);
+  rating::BoxPrompts prompts(HWindow());
+  rating::RatingEngine engine(*db_, ratingCtx_, rater, prompts);
+  return op(engine);
+}
+
+// The amounts rating gives a bill, back on the screen.
+void PVvxrltl85Dlg::showRatedAmounts(const FreightBill& bill) {
+  setText(ids::BillAmt, trimmed(bill.BILLAMT));
+  setText(ids::InvAmt, trimmed(bill.INVAMT));
+  setText(ids::InvoiceAmt, trimmed(bill.INVAMT));
+  setText(ids::Discount, trimmed(bill.DISCOUNT));
+}
+
+// Reads what rating needs of the bill-to: rating type, fuel flags, and whether it rates
+// automatically (which ticks "Auto Rated").
+void PVvxrltl85Dlg::loadBillToRating(bool setAutoRated) {
+  q32::Failure f;
+  if (!rating::LoadBillToRating(*db_, trimmed(text(ids::BillTo)), ratingCtx_, f)) {
+    showFailure(f);
+    return;
+  }
+  if (setAutoRated) check(ids::AutoRated, ratingCtx_.autoRated);
+  // A unit-rated bill has no classes; class rating off leaves the column to the clerk.
+  os::gridSetColumnReadOnly(item(ids::LinesGrid), col::Class,
+                            ratingCtx_.ratingType == rating::RatingType::Unit);
+}
+
+void PVvxrltl85Dlg::readRatingConfiguration() {
+  q32::Failure f;
+  if (db_ && !rating::LoadRatingConfig(*db_, ratingCtx_.config, f)) showFailure(f);
+}
+
+// Rates the bill (the totals follow while `totals` is on). A run stopped by bad input leaves the
+// lines as they were and puts the focus where the clerk has to look.
+void PVvxrltl85Dlg::rateBill(bool totals) {
+  if (!db_) return;
+  os::Hwnd g = item(ids::LinesGrid);
+  const int current = os::gridCurrent(g).row;
+  const bool was = totalsFlag_;
+  totalsFlag_ = totals;
+  FreightBill bill = data_.bill;
+  std::vector<freight::BillLine> lines;
+  rating::RatingResult r;
+  withRating(bill, lines, [&](rating::RatingEngine& engine) {
+    r = engine.RateBill(bill, lines, current);
+    return r.done;
+  });
+  totalsFlag_ = was;
+  if (!r.done) {
+    switch (r.focus) {
+      case rating::Focus::LineGrid:
+        focusField(ids::LinesGrid);
+        if (r.focusLine >= 0) os::gridSetCurrent(g, r.focusLine, col::Class);
+        break;
+      case rating::Focus::ConsigneeZip:
+        focusField(ids::ConZip);
+        break;
+      case rating::Focus::ShipperZip:
+        focusField(ids::ShipZip);
+        break;
+      case rating::Focus::BillRep:
+        focusField(ids::BillRep);
+        break;
+      case rating::Focus::None:
+        break;
+    }
+    return;
+  }
+  setGridLines(lines);
+  showRatedAmounts(bill);
+}
+
+// "Apply Fuel Surcharge" answered Yes at the end of the lines: totals, the fuel surcharge line,
+// then the bill is rated.
 void PVvxrltl85Dlg::applyFuelSurchargeAndRate() {
+  if (!db_) return;
+  FreightBill bill = data_.bill;
+  std::vector<freight::BillLine> lines;
+  q32::Failure f;
+  bool ok = withRating(bill, lines, [&](rating::RatingEngine& engine) {
+    return engine.Totals(bill, lines, f) && engine.FuelSurchargeLine(bill, lines, true, f);
+  });
+  if (!ok) return;  // the engine has told the failure
+  setGridLines(lines);
+  showRatedAmounts(bill);
   rateBill(true);
 }
 
-// The bill amount check: the sum of the lines other than "Invoice Total" and "Sub Total" is the
-// invoice amount; a new bill takes it as its bill amount, a stored one only when the clerk agrees.
+// The bill amount check: the invoice amount from the lines, and with `update` the bill amount of a
+// new bill (a stored one only when the clerk agrees).
 void PVvxrltl85Dlg::billAmountCheck(bool update) {
-  os::Hwnd g = item(ids::LinesGrid);
-  q32::Decimal total;
-  for (int r = 0; r < os::gridRowCount(g); ++r) {
-    if (os::gridIsEntryRow(g, r)) continue;
-    if (!freight::isStoredGridRow(trimmed(os::gridCell(g, r, col::Pieces)))) continue;
-    const std::string d = trimmed(os::gridCell(g, r, col::Descript));
-    if (d == freight::kInvoiceTotal || d == freight::kSubTotal) continue;
-    total += q32::Decimal::numval(os::gridCell(g, r, col::Total));
-  }
-  const std::string text2 = total.rounded(2).format(2);
+  if (!db_) return;
+  FreightBill bill = data_.bill;
+  std::vector<freight::BillLine> lines;
+  withRating(bill, lines, [&](rating::RatingEngine& engine) {
+    engine.BillAmountCheck(bill, lines, update);
+    return true;
+  });
   if (update) {
-    setText(ids::InvAmt, text2);
-    if (data_.bill.RECNO < 1) {
-      setText(ids::BillAmt, text2);
-    } else if (total > 0 && !checked(ids::ArPosted)) {
-      const q32::Decimal cent = q32::Decimal::parse("0.01").value();
-      auto far = [&](const std::string& v) {
-        q32::Decimal d = q32::Decimal::numval(v) - total;
-        if (d.isNegative()) d = -d;
-        return d > cent;
-      };
-      if (far(text(ids::BillAmt)) && far(lastTotal_.empty() ? text(ids::BillAmt) : lastTotal_) &&
-          os::messageBox(
-              HWindow(),
-              "Change Bill Amt from " + q32::Decimal::numval(text(ids::BillAmt)).rounded(2).format(2) +
-                  " to " + text2 + "?",
-              "Confirm Bill Amt Change", os::Buttons::YesNo, os::Icon::Question) == os::Answer::Yes)
-        setText(ids::BillAmt, text2);
-    }
+    setText(ids::InvAmt, trimmed(bill.INVAMT));
+    setText(ids::BillAmt, trimmed(bill.BILLAMT));
   }
-  lastTotal_ = text2;
-  setText(ids::InvoiceAmt, text2);
+  setText(ids::InvoiceAmt, trimmed(bill.INVAMT));
 }
 
-// A rate typed on a line prices it: per hundredweight on freight lines, per piece on yard ("Y")
-// and pallet ("P") lines.
+// A rate typed on a line prices it (per hundredweight, or per piece on yard and pallet lines).
 void PVvxrltl85Dlg::applyTypedRate(int row) {
-  os::Hwnd g = item(ids::LinesGrid);
-  const std::string code = trimmed(os::gridCell(g, row, col::Pieces));
-  const std::string cls = q32::upper(trimmed(os::gridCell(g, row, col::Class)));
-  const std::string rate = trimmed(os::gridCell(g, row, col::Cwt));
-  if (rate.empty()) return;
-  auto r = q32::Decimal::parse(rate, true);
-  if (!r) return;
-  if (cls == "Y" || cls == "P") {
-    auto pieces = q32::Decimal::parse(code);
-    if (pieces) os::gridSetCell(g, row, col::Total, (*r * *pieces).rounded(2).format(2));
-    return;
-  }
-  const std::string u = q32::upper(rate);
-  if (u == "MC" || u == "MIN" || u == "MAX" || code == "D" || code == "d" || hasLetter(code)) return;
-  auto weight = q32::Decimal::parse(trimmed(os::gridCell(g, row, col::Weight)));
-  if (!weight) return;
-  os::gridSetCell(g, row, col::Total,
-                  (*r * *weight * q32::Decimal::parse("0.01").value()).rounded(2).format(2));
+  std::vector<freight::BillLine> lines = gridLines();
+  if (row < 0 || row >= static_cast<int>(lines.size())) return;
+  if (rating::RatingEngine::ApplyTypedRate(lines, row))
+    os::gridSetCell(item(ids::LinesGrid), row, col::Total, lines[static_cast<size_t>(row)].TOTAL);
+}
+
+// A code typed in the first column: an accessorial of VXRLTL84 is priced on its line.
+bool PVvxrltl85Dlg::priceAccessorial(int row) {
+  if (!db_) return false;
+  FreightBill bill = data_.bill;
+  std::vector<freight::BillLine> lines;
+  std::optional<bool> priced;
+  q32::Failure f;
+  const std::string code = trimmed(os::gridCell(item(ids::LinesGrid), row, col::Pieces));
+  withRating(bill, lines, [&](rating::RatingEngine& engine) {
+    priced = engine.PriceAccessorial(lines, code, row, f);
+    return true;
+  });
+  if (!priced) return false;  // the engine has told the failure
+  if (!*priced) return false;
+  setGridLines(lines);
+  return true;
 }
 
 // ---- zip code service areas ---------------------------------------------------------------------

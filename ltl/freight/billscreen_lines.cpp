@@ -112,7 +112,8 @@ std::intptr_t PVvxrltl85Dlg::onGridKey(const os::GridEvent& e) {
   }
   if (e.column == col::Descript && (e.key == os::Key::Enter || e.key == os::Key::Tab)) {
     // Without class rating the class column is passed over.
-    if (std::string(q32::trim(config_.rateBills)) == "0") {
+    if (std::string(q32::trim(config_.rateBills)) == "0" ||
+        ratingCtx_.ratingType == rating::RatingType::Unit) {
       os::gridSetCurrent(g, e.row, col::Weight);
       return 1;
     }
@@ -120,7 +121,8 @@ std::intptr_t PVvxrltl85Dlg::onGridKey(const os::GridEvent& e) {
   }
   if (e.column == col::Weight && std::string(q32::trim(config_.rateBills)) != "0") {
     const std::string descript = cell(g, e.row, col::Descript);
-    if (descript == freight::kDeficitWeight || cell(g, e.row, col::Class).empty()) return 0;
+    const bool unitAuto = ratingCtx_.ratingType == rating::RatingType::Unit && checked(ids::AutoRated);
+    if (descript == freight::kDeficitWeight || (cell(g, e.row, col::Class).empty() && !unitAuto)) return 0;
     const int rowsBefore = os::gridRowCount(g);
     totalsFlag_ = false;
     rateBill(false);
@@ -185,29 +187,11 @@ void PVvxrltl85Dlg::endLineEntry() {
   rateBill(true);
 }
 
-// A letter code typed in the first column: an accessorial charge of VXRLTL84 becomes its line.
+// A letter code typed in the first column: an accessorial charge of VXRLTL84 becomes its line,
+// priced by the rating engine; the cursor goes to its amount.
 bool PVvxrltl85Dlg::accessorialLine(int row) {
   os::Hwnd g = item(ids::LinesGrid);
-  const std::string code = cell(g, row, col::Pieces);
-  if (q32::upper(code) == "FSC") return false;
-  auto a =
-      readRow(q32::Sql("SELECT FLATAMT,BILLRATE,MINAMT,MAXAMT,DESCRIPT FROM VXRLTL84 WHERE REFERENCE = ?")
-                  .bind(code));
-  if (a.empty()) return false;
-  q32::Decimal amount;
-  if (q32::trim(a[1]).empty()) {
-    amount = q32::Decimal::numval(a[0]);
-  } else {
-    q32::Decimal sum;
-    for (int r = 0; r + 1 < os::gridRowCount(g); ++r)
-      if (r != row) sum += q32::Decimal::numval(cell(g, r, col::Total));
-    amount = q32::Decimal::parse("0.01").value() * sum * q32::Decimal::numval(a[1]);
-    q32::Decimal minimum = q32::Decimal::numval(a[2]), maximum = q32::Decimal::numval(a[3]);
-    if (!minimum.isZero() && amount < minimum) amount = minimum;
-    if (!maximum.isZero() && amount > maximum) amount = maximum;
-  }
-  os::gridSetCell(g, row, col::Descript, a[4]);
-  os::gridSetCell(g, row, col::Total, amount.rounded(2).format(2));
+  if (!priceAccessorial(row)) return false;
   changed_ = true;
   if (row == os::gridRowCount(g) - 1) os::gridAppendRow(g, {"NEW"});
   os::gridEnsureEntryRow(g);

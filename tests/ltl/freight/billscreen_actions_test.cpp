@@ -237,13 +237,50 @@ TEST_P(BillScreenActions, LineGridRules) {
   g.edit(4, 0, "d");
   g.click(4, 0);
   g.key(os::Key::Enter);
-  EXPECT_EQ(g.rows(), 5);
-  EXPECT_EQ(g.cell(4, 0), "NEW");
+  // The bill is rated with its totals: "Sub Total" and "Invoice Total" (with the pieces) follow.
+  EXPECT_EQ(g.rows(), 7);
+  EXPECT_EQ(g.cell(6, 0), "NEW");
   EXPECT_EQ(w.focusId(), bs::Discount);
   EXPECT_EQ(w.text(bs::BillAmt), "456.75");
   saveNew(w);
   EXPECT_EQ(rows("SELECT PIECES,DESCRIPT,TOTAL FROM VXRLTL82 ORDER BY RECNO"),
-            "2|Boxes|300.00;1|Crate|100.00;LIFT|Liftgate|35.00;RES|Residential|21.75");
+            "2|Boxes|300.00;1|Crate|100.00;LIFT|Liftgate|35.00;RES|Residential|21.75;|Sub Total|456.75;"
+            "3|Invoice Total|456.75");
+}
+
+// Leaving a weight rates the line; a class that is not one stops rating at the grid. Ending the
+// lines with a fuel surcharge percent set offers the surcharge.
+TEST_P(BillScreenActions, RatingFromTheLineGrid) {
+  exec({"UPDATE VXRLTL20 SET FUELSRCHG = '10'"});
+  os::Driver w = openBills();
+  fillRequired(w);
+  addLine(w, "2", "Boxes", "300");
+  auto g = w.grid(bs::LinesGrid);
+  g.edit(1, 0, "1");
+  g.click(1, 0);
+  g.key(os::Key::Tab);
+  g.edit(1, bs::line::Class, "45");
+  g.edit(1, bs::line::Weight, "100");
+  g.click(1, bs::line::Weight);
+  desk.expectBox(
+      "Valid Entries :\n50,55,60,65,70,77.5,\n85,92.5,100,110,125,\n150,175,200,250,300,\n400 and 500",
+      "Invalid Class");
+  g.key(os::Key::Tab);
+  EXPECT_EQ(w.focusId(), bs::LinesGrid);
+  EXPECT_EQ(g.cell(1, bs::line::Class), "45") << "a stopped run changes no line";
+
+  desk.expectBox("Delete This Row", "Confirm", Answer::Yes);
+  g.click(1, 0);
+  g.key(os::Key::Delete);
+  g.edit(1, 0, "D");
+  g.click(1, 0);
+  desk.expectBox("Apply Fuel Surcharge", "Tallowmere", Answer::Yes);
+  g.key(os::Key::Enter);
+  EXPECT_EQ(w.focusId(), bs::Discount);
+  std::string lines;
+  for (int r = 0; r < g.rows(); ++r) lines += g.cell(r, 0) + "|" + g.cell(r, 2) + "|" + g.cell(r, 6) + ";";
+  EXPECT_EQ(lines, "2|Boxes|300.00;|Sub Total|300.00;FSC|Fuel Surcharge|30.00;2|Invoice Total|330.00;NEW||;");
+  EXPECT_EQ(w.text(bs::BillAmt), "330.00");
 }
 
 // Interline bills carry the bill-to, rep, pickup date, trailer, SCAC, origin and manifests over.
