@@ -426,6 +426,11 @@ void PVvxrltl85Dlg::clearToNew() {
   fromQuote_ = false;
   hasImages_ = false;
   ratingCtx_.lastTotal = q32::Money();
+  // Rating starts over with the bill-to of the new bill (a carried-over one in interline mode).
+  ratingCtx_.ratingType = rating::RatingType::Class;
+  ratingCtx_.autoRated = ratingCtx_.fuelOverride = ratingCtx_.monthlyReindex = false;
+  os::gridSetColumnReadOnly(lines, billscreen::line::Class, false);
+  if (!trimmed(text(ids::BillTo)).empty()) loadBillToRating(true);
   check(ids::Exceptions, false);
   setText(ids::ArAccount, config_.arCategory);
   check(ids::UseZipcode, true);
