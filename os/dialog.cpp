@@ -37,6 +37,8 @@ ControlTemplate& DialogTemplate::add(Kind kind, int id, std::string label, std::
   c.row = row_;
   c.column = nextColumn_++;
   c.group = openGroup_;
+  c.columnBlock = openColumns_;
+  c.columnIndex = openColumns_ >= 0 ? column_ : -1;
   if (openTabs_ >= 0) {
     if (openPage_ < 0)
       errors_.push_back("control " + std::to_string(id) + " is on a tab control before any page()");
@@ -147,6 +149,30 @@ DialogTemplate& DialogTemplate::endGroup() {
   return row();
 }
 
+DialogTemplate& DialogTemplate::columns() {
+  if (openColumns_ >= 0 || openGroup_ >= 0 || openTabs_ >= 0)
+    errors_.push_back("columns() inside columns, a group or a tab control");
+  row();
+  openColumns_ = row_;
+  column_ = 0;
+  return *this;
+}
+
+DialogTemplate& DialogTemplate::nextColumn() {
+  if (openColumns_ < 0) errors_.push_back("nextColumn() without columns()");
+  if (openGroup_ >= 0) errors_.push_back("nextColumn() inside a group");
+  ++column_;
+  return row();
+}
+
+DialogTemplate& DialogTemplate::endColumns() {
+  if (openColumns_ < 0) errors_.push_back("endColumns() without columns()");
+  if (openGroup_ >= 0) errors_.push_back("endColumns() inside a group");
+  openColumns_ = -1;
+  column_ = -1;
+  return row();
+}
+
 DialogTemplate& DialogTemplate::tabs(int id) {
   if (openTabs_ >= 0) errors_.push_back("tabs(" + std::to_string(id) + ") inside another tab control");
   row();
@@ -235,6 +261,7 @@ std::vector<std::string> DialogTemplate::problems() const {
     if (!seen.insert(c.id).second)
       out.push_back("identifier " + std::to_string(c.id) + " is used twice in \"" + title_ + "\"");
   }
+  if (openColumns_ >= 0) out.push_back("columns() without endColumns() in \"" + title_ + "\"");
   for (auto& c : controls_)
     if (c.kind == Kind::Tab && c.items.empty())
       out.push_back("tab control " + std::to_string(c.id) + " has no pages");
@@ -299,37 +326,59 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
   }
   auto tmpl = std::make_shared<const DialogTemplate>(t);
 
-  // Lay out rows top to bottom, controls left to right.
-  // The pages of a tab control share one area: each page starts where the first did, and what
-  // follows the tab control starts below its tallest page.
+  // Lay out rows top to bottom, controls left to right; the rows of a column stack beside the
+  // columns before it, from the top of their block. The pages of a tab control share one area:
+  // each page starts where the first did, and what follows the tab control starts below its
+  // tallest page.
   std::vector<Rect> rects(tmpl->controls().size());
   int y = tmpl->headingText().empty() ? 8 : 40, width = 320;
+  int block = -1, column = -1, blockTop = 0, blockBottom = 0, columnLeft = 8, columnRight = 8;
   int curTab = -1, curPage = -1, pagesTop = 0, pagesBottom = 0;
+  auto endBlock = [&] {
+    if (block < 0) return;
+    block = -1;
+    y = std::max(y, blockBottom);
+    columnLeft = 8;
+  };
   for (int r = 0; r < tmpl->rowCount(); ++r) {
-    int rowTab = -1, rowPage = -1;
-    bool any = false;
-    for (const auto& c : tmpl->controls()) {
-      if (c.row != r || c.column < 0) continue;
-      rowTab = c.tab;
-      rowPage = c.page;
-      any = true;
-      break;
-    }
-    if (any && rowTab >= 0) {
-      if (rowTab != curTab) {
-        curTab = rowTab;
-        curPage = rowPage;
+    const ControlTemplate* first = nullptr;
+    for (const auto& c : tmpl->controls())
+      if (c.row == r && c.column >= 0) {
+        first = &c;
+        break;
+      }
+    if (!first) continue;
+    if (first->tab >= 0) {
+      if (first->tab != curTab) {
+        curTab = first->tab;
+        curPage = first->page;
         pagesTop = pagesBottom = y;
-      } else if (rowPage != curPage) {
+      } else if (first->page != curPage) {
+        endBlock();
         pagesBottom = std::max(pagesBottom, y);
         y = pagesTop;
-        curPage = rowPage;
+        curPage = first->page;
       }
-    } else if (any && curTab >= 0) {
+    } else if (curTab >= 0) {
+      endBlock();
       y = std::max(y, pagesBottom);
       curTab = -1;
     }
-    int x = 8, rowH = 0;
+    if (first->columnBlock >= 0) {
+      if (first->columnBlock != block) {
+        block = first->columnBlock;
+        column = first->columnIndex;
+        blockTop = blockBottom = y;
+        columnLeft = columnRight = 8;
+      } else if (first->columnIndex != column) {
+        column = first->columnIndex;
+        columnLeft = columnRight + 16;
+        y = blockTop;
+      }
+    } else {
+      endBlock();
+    }
+    int x = block >= 0 ? columnLeft : 8, rowH = 0;
     for (std::size_t i = 0; i < tmpl->controls().size(); ++i) {
       const auto& c = tmpl->controls()[i];
       if (c.row != r || c.column < 0) continue;
@@ -339,9 +388,14 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
     }
     width = std::max(width, x + 8);
     if (rowH) y += rowH + 6;
-    if (curTab >= 0) pagesBottom = std::max(pagesBottom, y);
+    if (block >= 0) {
+      columnRight = std::max(columnRight, x);
+      blockBottom = std::max(blockBottom, y);
+    }
+    if (curTab >= 0) pagesBottom = std::max(pagesBottom, block >= 0 ? blockBottom : y);
   }
-  y = std::max(y, curTab >= 0 ? pagesBottom : y);
+  if (block >= 0) y = blockBottom;
+  if (curTab >= 0) y = std::max(y, pagesBottom);
 
   CreateParams p;
   p.kind = Kind::Dialog;

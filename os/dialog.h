@@ -76,6 +76,8 @@ struct ControlTemplate {
   int group = -1;                   // index (in controls()) of the group box the control sits in, or -1
   int tab = -1;                     // index (in controls()) of the tab control the control sits on, or -1
   int page = -1;                    // page of that tab control
+  int columnBlock = -1;             // layout only: the block of columns the control sits in (its first row)
+  int columnIndex = -1;             // and its column there, 0 first
 };
 
 struct StandardButtons {
@@ -112,6 +114,11 @@ class DialogTemplate {
   // Group box around the controls added until endGroup().
   DialogTemplate& group(std::string label, int id = 0);
   DialogTemplate& endGroup();
+  // Layout only: side-by-side columns, each a stack of rows (and group boxes) of its own, from
+  // columns() through nextColumn() to endColumns(); at the top level of the dialog.
+  DialogTemplate& columns();
+  DialogTemplate& nextColumn();
+  DialogTemplate& endColumns();
   // Tab control: the controls added after page() sit on that page until the next page() or endTabs().
   DialogTemplate& tabs(int id);
   DialogTemplate& page(std::string label);
@@ -152,6 +159,8 @@ class DialogTemplate {
   int openGroup_ = -1;
   int openTabs_ = -1;
   int openPage_ = -1;
+  int openColumns_ = -1;  // the block's first row
+  int column_ = -1;
   std::vector<std::string> errors_;
 };
 

@@ -247,7 +247,14 @@ std::intptr_t defaultKey(Hwnd dlg, Key k, Hwnd control) {
 std::intptr_t defaultGridKey(Hwnd, GridEvent& ev) {
   Hwnd grid = ev.grid;
   GridState* g = gridState(grid);
-  if (!g || g->rows.empty() || g->row < 0) return 1;
+  if (!g) return 1;
+  // Tab and Shift-Tab go on to the dialog's next or previous field past the grid's last or first
+  // cell, as they do from any field; an empty entry row is the last cell (Tab makes no blank line).
+  auto leave = [&](Key cause) {
+    sendFieldExit(grid, cause, 0);
+    return 1;
+  };
+  if (g->rows.empty() || g->row < 0) return ev.key == Key::Tab || ev.key == Key::ShiftTab ? leave(ev.key) : 1;
   int rows = static_cast<int>(g->rows.size()), cols = static_cast<int>(g->columns.size());
   int r = g->row, c = g->column;
   auto nextCol = [&](int from, int step) {
@@ -259,6 +266,10 @@ std::intptr_t defaultGridKey(Hwnd, GridEvent& ev) {
   auto lastCol = [&]() { return nextCol(cols, -1); };
 
   bool forwardKey = ev.key == Key::Enter || ev.key == Key::Tab || ev.key == Key::Right || ev.key == Key::Down;
+  bool entryRow = !g->marker.empty() && r == rows - 1 && g->rows[r].size() > 0 && g->rows[r][0] == g->marker;
+  bool entryEmpty = entryRow && std::all_of(g->rows[r].begin() + 1, g->rows[r].end(),
+                                            [](const std::string& cell) { return cell.empty(); });
+  if (ev.key == Key::Tab && entryEmpty) return leave(Key::Tab);
   // The entry row becomes a line: its marker is cleared, a new entry row goes below it and the
   // cursor moves to the line's next column.
   if (forwardKey && !g->marker.empty() && r == rows - 1 && c == firstCol()) {
@@ -286,6 +297,8 @@ std::intptr_t defaultGridKey(Hwnd, GridEvent& ev) {
       } else if (r + 1 < rows) {
         tr = r + 1;
         tc = firstCol();
+      } else if (ev.key == Key::Tab) {
+        return leave(Key::Tab);
       }
       break;
     }
@@ -296,6 +309,8 @@ std::intptr_t defaultGridKey(Hwnd, GridEvent& ev) {
       } else if (r > 0) {
         tr = r - 1;
         tc = lastCol();
+      } else {
+        return leave(Key::ShiftTab);
       }
       break;
     }

@@ -80,6 +80,7 @@ void MyWin::setupWindow() {
 // ---- messages ------------------------------------------------------------------------------------
 
 std::intptr_t MyWin::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+  if (msg == os::msg::GridKey && rowDeleteRefused(*reinterpret_cast<const os::GridEvent*>(lParam))) return 1;
   if (msg != os::msg::InitDialog)
     if (std::intptr_t r = screenMessage(msg, wParam, lParam)) return r;
   switch (msg) {
@@ -110,10 +111,30 @@ std::intptr_t MyWin::dialogFunction(unsigned msg, std::uintptr_t wParam, std::in
     case os::msg::GridCellEdited:
       changed_ = true;
       return 0;
+    case os::msg::GridKey: {
+      // A line the person agreed to delete goes, where the screen did not take it off itself.
+      const auto& e = *reinterpret_cast<const os::GridEvent*>(lParam);
+      if (e.key == os::Key::Delete && deletableRow(e)) {
+        os::gridDeleteRow(e.grid, e.row);
+        changed_ = true;
+        return 1;
+      }
+      break;
+    }
     default:
       break;
   }
   return SQLViewDlg::dialogFunction(msg, wParam, lParam);
+}
+
+bool MyWin::deletableRow(const os::GridEvent& e) const {
+  return e.row >= 0 && e.row < os::gridRowCount(e.grid) && !os::isReadOnly(e.grid) &&
+         !os::gridIsEntryRow(e.grid, e.row);
+}
+
+bool MyWin::rowDeleteRefused(const os::GridEvent& e) {
+  if (e.key != os::Key::Delete || !deletableRow(e) || !confirmsRowDelete(e.id)) return false;
+  return os::messageBox(HWindow(), "Delete This Row", "Confirm", os::Buttons::YesNo) != os::Answer::Yes;
 }
 
 std::intptr_t MyWin::onCommand(int id, unsigned code) {
@@ -350,6 +371,7 @@ bool MyWin::Save() {
   }
   afterSaved(*data_);
   changed_ = false;
+  os::hostStatusText(HWindow(), "Record stored");
   if (isNew) {
     clearToNew();
     os::setFocus(item(def_.keyId));
@@ -422,6 +444,7 @@ bool MyWin::Delete() {
       return false;
     }
   }
+  os::hostStatusText(HWindow(), "Record deleted");
   if (neighbour && ShowRecord(*neighbour)) return true;
   clearToNew();
   os::setFocus(item(def_.keyId));
@@ -544,6 +567,26 @@ bool MyWin::numberField(int id, const std::string& label, int places) {
   auto d = Decimal::parse(text, true);
   if (!d) return refuse(id, label + " Must Be a Number", "Invalid Data", os::Icon::Exclamation);
   setItemText(id, places >= 0 ? d->format(places) : text);
+  return true;
+}
+
+bool MyWin::numberColumn(int gridId, int column, const std::string& label, int places) {
+  os::Hwnd grid = item(gridId);
+  for (int r = 0; r < os::gridRowCount(grid); ++r) {
+    std::string first(trim(os::gridCell(grid, r, 0)));
+    if (os::gridIsEntryRow(grid, r) || first == "d" || first == "D") continue;  // never stored
+    std::string text(trim(os::gridCell(grid, r, column)));
+    if (text.empty()) continue;
+    auto d = Decimal::parse(text, true);
+    if (!d) {
+      os::messageBox(HWindow(), label + " Must Be a Number", "Invalid Data", os::Buttons::Ok,
+                     os::Icon::Exclamation);
+      os::setFocus(grid);
+      os::gridSetCurrent(grid, r, column);
+      return false;
+    }
+    if (places >= 0) os::gridSetCell(grid, r, column, d->format(places));
+  }
   return true;
 }
 

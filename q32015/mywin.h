@@ -176,6 +176,9 @@ class MyWin : public SQLViewDlg {
   virtual void lookedUp(int id, double recno) {}
   // The lookup of a field (default: the definition's); nullopt when it has none.
   virtual std::optional<FieldLookup> lookupFor(int id) const;
+  // The Delete key on a line of an editable grid asks "Delete This Row" (caption "Confirm") before
+  // the screen or the base takes the line off; a screen whose grid asks its own question says no.
+  virtual bool confirmsRowDelete(int gridId) const { return true; }
   // Screen-specific messages; nonzero when handled.
   virtual std::intptr_t screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
   // The screen's own buttons.
@@ -192,6 +195,9 @@ class MyWin : public SQLViewDlg {
   // A number (a leading "$" allowed) or blank; rewritten with `places` decimals (-1: as typed).
   // Otherwise "%s Must Be a Number" (caption "Invalid Data") with the label.
   bool numberField(int id, const std::string& label, int places = 2);
+  // The same for one column of a grid's lines (the entry row and lines marked "d" aside); the
+  // focus goes to the offending cell.
+  bool numberColumn(int gridId, int column, const std::string& label, int places = -1);
   // Whether a row of `table` has `column` = value (bound); nullopt when the statement failed (shown).
   std::optional<bool> exists(const std::string& table, const std::string& column, const std::string& value);
   // Whether another row of this screen's table meets the condition (this record excluded by RECNO
@@ -219,6 +225,8 @@ class MyWin : public SQLViewDlg {
   std::intptr_t onCommand(int id, unsigned code);
   std::intptr_t onFieldExit(const os::FieldExit& e);
   bool keyFieldLeft();
+  bool deletableRow(const os::GridEvent& e) const;
+  bool rowDeleteRefused(const os::GridEvent& e);
   bool checkDates();
   bool moveKeyedChildren(const PVData& stored, const PVData& saved, Failure& f);
   bool deleteKeyedChildren(const PVData& stored, Failure& f);

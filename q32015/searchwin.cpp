@@ -159,6 +159,25 @@ double SearchWin(os::Hwnd parent, int byName, std::string& buffer, std::string_v
         }
         return 0;
       }
+      case os::msg::Key: {
+        // In the search box, Down goes into the list and Enter takes the row it shows.
+        auto key = static_cast<os::Key>(wp);
+        if (static_cast<os::Hwnd>(lp) != os::dlgItem(dlg, lookup::Search)) return 0;
+        if (key == os::Key::Down) {
+          if (os::gridRowCount(grid) > 0 && os::gridCurrent(grid).row < 0) os::gridSetCurrent(grid, 0, 0);
+          os::setFocus(grid);
+          return 1;
+        }
+        if (key == os::Key::Enter) {
+          choose(dlg);
+          if (state.chosen >= 0)
+            os::endDialog(dlg, os::IdOk);
+          else
+            os::beep();
+          return 1;
+        }
+        return 0;
+      }
       case os::msg::GridDoubleClick: {
         auto* e = reinterpret_cast<os::GridEvent*>(lp);
         if (e->row >= 0) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSize>
 #include <QStringList>
 #include <cstdio>
 
@@ -16,7 +17,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: ltl-desktop [--database URL] [--screenshot EXPORT --output FILE.png]\n"
+    "Usage: ltl-desktop [--database URL] [--screenshot EXPORT --output FILE.png [--size WxH]]\n"
     "\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
     "                      the [Host] section of ltl.ini in the settings folder, else the embedded\n"
@@ -24,6 +25,8 @@ const char kUsage[] =
     "  --screenshot EXPORT open the screen of a menu export (e.g. CreateTerminals), save a picture of\n"
     "                      its window to the --output file and exit; message boxes are answered with\n"
     "                      their default button. Works without a display: QT_QPA_PLATFORM=offscreen\n"
+    "  --size WxH          with --screenshot: the main window at that size, and the picture of all of\n"
+    "                      it (the screen as it opens in such a window)\n"
     "  -h, --help          this text\n";
 
 struct DesktopGuard {
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("ltl-desktop");
 
-  QString database, screenshot, output;
+  QString database, screenshot, output, sizeText;
   QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
       screenshot = value();
     } else if (a == "--output") {
       output = value();
+    } else if (a == "--size") {
+      sizeText = value();
     } else {
       std::fprintf(stderr, "ltl-desktop: unknown argument %s\n\n%s", a.toUtf8().constData(), kUsage);
       return 2;
@@ -65,6 +70,15 @@ int main(int argc, char** argv) {
   if (screenshot.isEmpty() != output.isEmpty()) {
     std::fprintf(stderr, "ltl-desktop: --screenshot and --output go together\n\n%s", kUsage);
     return 2;
+  }
+  QSize size;
+  if (!sizeText.isEmpty()) {
+    QStringList wh = sizeText.split('x');
+    if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+    if (size.width() < 320 || size.height() < 240 || screenshot.isEmpty()) {
+      std::fprintf(stderr, "ltl-desktop: --size WxH (at least 320x240) goes with --screenshot\n\n%s", kUsage);
+      return 2;
+    }
   }
   if (!screenshot.isEmpty() && !host::isExportName(screenshot.toStdString())) {
     std::fprintf(stderr, "ltl-desktop: \"%s\" is not an export name\n", screenshot.toUtf8().constData());
@@ -120,11 +134,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   window.buildMenus();
-  window.show();
+  if (unattended) {
+    // A picture shows the screen whole unless a window size is asked for.
+    window.setGeometry(0, 0, size.isValid() ? size.width() : 1600, size.isValid() ? size.height() : 1200);
+    window.show();
+  } else {
+    window.showInitial();
+  }
 
   int status = 0;
   if (unattended)
-    status = window.screenshot(screenshot.toStdString(), output) ? 0 : 1;
+    status = window.screenshot(screenshot.toStdString(), output, size.isValid()) ? 0 : 1;
   else
     status = QApplication::exec();
   module.terminate();

@@ -3,15 +3,19 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 
+#include "os/profile.h"
 #include "os/user.h"
 #include "os/window.h"
 
@@ -29,18 +33,24 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
   desktop_.setRenderer(renderer_.get());
   desktop_.setMainWidget(this);
   frame_ = host_.createFrame("LTL", true, [this](std::string_view text) {
-    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    // What the module reports ("Record stored") stays a while, then the line is free again.
+    statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<int>(text.size())), 10000);
   });
   renderer_->setMainFrame(frame_);
+  // Where the person last put a screen is where the next one opens: the launchers read it.
+  renderer_->onScreenMoved([](int x, int y) {
+    os::writeProfileString("MENUSYSTEM", "DialogXPos", std::to_string(x), "vxrlocal.ini");
+    os::writeProfileString("MENUSYSTEM", "DialogYPos", std::to_string(y), "vxrlocal.ini");
+  });
 
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(tr("E&xit"), this, &QWidget::close);
   maintenance_ = menuBar()->addMenu(tr("&Maintenance"));
   setup_ = menuBar()->addMenu(tr("&Setup"));
   rates_ = menuBar()->addMenu(tr("&Rates"));
-  QMenu* window = menuBar()->addMenu(tr("&Window"));
-  window->addAction(tr("&Cascade"), area_, &QMdiArea::cascadeSubWindows);
-  window->addAction(tr("&Tile"), area_, &QMdiArea::tileSubWindows);
+  window_ = menuBar()->addMenu(tr("&Window"));
+  QObject::connect(window_, &QMenu::aboutToShow, this, &MainWindow::fillWindowMenu);
+  fillWindowMenu();
 
   // Window timers of the screens run on this clock.
   clockBase_ = os::clockMs();
@@ -50,7 +60,6 @@ MainWindow::MainWindow(host::Host& host, host::LtlModule& module, QtDesktop& des
     os::processPosted();
   });
   clock_.start(20);
-  resize(1200, 800);
 }
 
 MainWindow::~MainWindow() {
@@ -91,6 +100,7 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   os::Hwnd activeBefore = os::mdiActive(client);
+  std::uint64_t boxesBefore = desktop_.boxesShown();
   auto result = module_.callWithWindow(exportName, frame_);
   if (!result) {
     QString text = tr("The module has no function %1.").arg(QString::fromStdString(exportName));
@@ -100,12 +110,18 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   }
   os::processPosted();
   renderer_->sync();
-  if (*result == 0 && os::mdiChildren(client) == before && os::mdiActive(client) == activeBefore)
-    statusBar()->showMessage(tr("%1: no window was opened").arg(label), 8000);
+  // Nothing opened and nothing said: the screen is not in this installation, and the person is
+  // told so (a forwarder whose module is missing has said so itself).
+  if (*result == 0 && os::mdiChildren(client) == before && os::mdiActive(client) == activeBefore &&
+      desktop_.boxesShown() == boxesBefore) {
+    QString text = tr("%1 is not installed.").arg(QString(label).remove('&'));
+    statusBar()->showMessage(text, 8000);
+    if (!desktop_.unattended()) QMessageBox::information(this, tr("LTL"), text);
+  }
   return result;
 }
 
-bool MainWindow::screenshot(const std::string& exportName, const QString& file) {
+bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow) {
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   if (!launch(exportName, QString::fromStdString(exportName))) return false;
@@ -122,7 +138,7 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file) 
   }
   area_->setActiveSubWindow(sw);
   QCoreApplication::processEvents();
-  QPixmap picture = sw->grab();
+  QPixmap picture = wholeWindow ? grab() : sw->grab();
   if (picture.isNull() || !picture.save(file, "PNG")) {
     std::fprintf(stderr, "ltl-desktop: cannot write %s\n", file.toUtf8().constData());
     return false;
@@ -133,13 +149,42 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file) 
   return true;
 }
 
-void MainWindow::closeEvent(QCloseEvent* e) {
-  // Each screen is closed as its close box would close it; one that stays open (its user chose
-  // to go back to it) keeps the program running.
+void MainWindow::fillWindowMenu() {
+  window_->clear();
+  // Arranged windows stay inside the workspace (a screen larger than it scrolls inside).
+  window_->addAction(tr("&Cascade"), this, [this] {
+    area_->cascadeSubWindows();
+    renderer_->workspaceResized();
+  });
+  window_->addAction(tr("&Tile"), this, [this] {
+    area_->tileSubWindows();
+    renderer_->workspaceResized();
+  });
+  window_->addAction(tr("C&lose All"), this, &MainWindow::closeAll);
+  const auto windows = area_->subWindowList();
+  if (windows.isEmpty()) return;
+  window_->addSeparator();
+  int n = 0;
+  for (QMdiSubWindow* sw : windows) {
+    QString text = QString(n < 9 ? "&%1 %2" : "%1 %2").arg(n + 1).arg(sw->windowTitle().replace('&', "&&"));
+    QAction* a = window_->addAction(text, this, [this, sw] { area_->setActiveSubWindow(sw); });
+    a->setCheckable(true);
+    a->setChecked(sw == area_->activeSubWindow());
+    ++n;
+  }
+}
+
+bool MainWindow::closeAll() {
+  // Each screen closes as its close box closes it: one may ask to save, or stay.
   os::Hwnd client = os::mdiClient(frame_);
   for (os::Hwnd f : os::mdiChildren(client)) os::user::close(f);
   renderer_->sync();
-  if (!os::mdiChildren(client).empty()) {
+  return os::mdiChildren(client).empty();
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  // A screen that stays open (its user chose to go back to it) keeps the program running.
+  if (!closeAll()) {
     e->ignore();
     return;
   }
@@ -149,6 +194,21 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   tellClientSize();
+  renderer_->workspaceResized();
+}
+
+void MainWindow::showInitial() {
+  // Within the screen's free area, so that the status line is on it; maximised on a small screen.
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  QRect room = s ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+  if (room.width() < 1400 || room.height() < 900) {
+    setGeometry(room);
+    showMaximized();
+    return;
+  }
+  QSize size(std::min(1280, room.width()), std::min(860, room.height()));
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, room));
+  show();
 }
 
 void MainWindow::tellClientSize() {

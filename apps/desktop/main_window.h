@@ -31,17 +31,26 @@ class MainWindow : public QMainWindow {
 
   // The "Maintenance" and "Setup" menus from the sections "MAINTAINANCE" and "SETUP".
   void buildMenus();
+  // Shows the window for the first time: within the screen's available area, maximised on a
+  // small screen.
+  void showInitial();
   QMenu* maintenanceMenu() const { return maintenance_; }
   QMenu* setupMenu() const { return setup_; }
   // The customer rate-table screens, which the catalogue does not list.
   QMenu* ratesMenu() const { return rates_; }
+  // The Window menu: Cascade, Tile, Close All and the open windows (filled as it opens).
+  QMenu* windowMenu() const { return window_; }
+  void fillWindowMenu();
+  // Closes every screen as its close box would; false when one stays open.
+  bool closeAll();
 
   // Calls a menu export with the main frame, as a menu choice does; nullopt when the module has
   // no such export (the person is told).
   std::optional<int> launch(const std::string& exportName, const QString& label);
   // Opens the screen of an export and saves a picture of its window; false (with the reason on
   // standard error) when the export is missing, opens no window or the file cannot be written.
-  bool screenshot(const std::string& exportName, const QString& file);
+  // With wholeWindow, the picture is of the main window with the screen in it.
+  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -60,6 +69,7 @@ class MainWindow : public QMainWindow {
   QMenu* maintenance_ = nullptr;
   QMenu* setup_ = nullptr;
   QMenu* rates_ = nullptr;
+  QMenu* window_ = nullptr;
   QTimer clock_;
   QElapsedTimer elapsed_;
   std::uint64_t clockBase_ = 0;

@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -113,6 +116,7 @@ QWidget* QtDesktop::parentWidget() const {
 }
 
 os::Answer QtDesktop::messageBox(const os::MessageBoxSpec& spec) {
+  ++boxesShown_;
   if (unattended_) {
     auto answers = os::answersOf(spec.buttons);
     os::Answer a = answers[std::clamp(spec.defaultButton, 0, static_cast<int>(answers.size()) - 1)];
@@ -131,6 +135,13 @@ os::Answer QtDesktop::messageBox(const os::MessageBoxSpec& spec) {
     box.setEscapeButton(QMessageBox::Cancel);
   else if (spec.buttons == os::Buttons::Ok)
     box.setEscapeButton(QMessageBox::Ok);
+  // The caption is shown whole: the box is at least as wide as its title bar needs.
+  QFont title = box.font();
+  title.setBold(true);
+  int need = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 140;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   int pressed = box.exec();
   for (os::Answer a : answers)
     if (standardButton(a) == pressed) return a;

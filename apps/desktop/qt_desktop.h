@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 
 #include "os/desktop.h"
 
@@ -24,6 +25,8 @@ class QtDesktop : public os::Desktop {
   // their default button, input boxes and popup menus cancelled, modal dialogs not run.
   void setUnattended(bool on) { unattended_ = on; }
   bool unattended() const { return unattended_; }
+  // How many message boxes were shown so far (a caller tells whether a call said anything).
+  std::uint64_t boxesShown() const { return boxesShown_; }
 
   os::Answer messageBox(const os::MessageBoxSpec& box) override;
   std::optional<std::string> inputBox(const os::InputBoxSpec& box) override;
@@ -44,6 +47,7 @@ class QtDesktop : public os::Desktop {
   Renderer* renderer_ = nullptr;
   QPointer<QWidget> main_;
   bool unattended_ = false;
+  std::uint64_t boxesShown_ = 0;
 };
 
 }  // namespace desk

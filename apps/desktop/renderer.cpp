@@ -11,16 +11,19 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -101,6 +104,11 @@ struct Renderer::Impl : QObject {
   int syncing = 0;
   std::vector<std::function<void()>> afterSync;
   std::vector<std::pair<os::Hwnd, QEventLoop*>> modalLoops;
+  std::unordered_set<os::Hwnd> typedIn;  // modal dialogs the person typed into
+  std::function<void(int, int)> screenMoved;
+
+  // Escape or the close box on a modal dialog the person typed into asks first; true to go on.
+  bool confirmDiscard(os::Hwnd dlg, QWidget* over);
 
   // ---- window system -> widgets --------------------------------------------------------------
   void schedule();
@@ -123,6 +131,8 @@ struct Renderer::Impl : QObject {
   void syncFrame(os::Hwnd f);
   void syncActive();
   void fitFrames();
+  // A sub-window's geometry moved and cut to the MDI area's workspace.
+  QRect insideWorkspace(QRect g) const;
   void syncFocus();
   void checkModal();
 
@@ -134,6 +144,9 @@ struct Renderer::Impl : QObject {
   void act(os::Hwnd h, const std::function<os::Status()>& action, bool immediate = true);
   void later(os::Hwnd h, const std::function<os::Status()>& action);
   bool filter(QObject* o, QEvent* e);
+  // Alt+letter of a control of the screen that has the focus: true when the screen has one (it
+  // goes before the host's menu bar); with run, the control acts.
+  bool mnemonic(const Binding& from, const QKeyEvent* k, bool run);
   os::Key keyOf(const Binding& b, QKeyEvent* k) const;
   void connectInput(Binding& b);
 
@@ -177,6 +190,7 @@ class FrameWindow : public QMdiSubWindow {
     os::Rect r = os::windowRect(frame_);
     if (r == os::Rect{g.x(), g.y(), g.width(), g.height()}) return;
     os::moveWindow(frame_, g.x(), g.y(), g.width(), g.height());
+    if ((g.x() != r.x || g.y() != r.y) && d_->screenMoved) d_->screenMoved(g.x(), g.y());
   }
 
   QPointer<Renderer::Impl> d_;  // the renderer may go first at shut-down
@@ -189,6 +203,7 @@ class ModalShell : public QDialog {
   // Escape and the close box go to the dialog, which ends itself (or does not).
   void reject() override {
     if (!d_) return QDialog::reject();
+    if (!d_->confirmDiscard(dlg_, this)) return;
     os::Hwnd h = dlg_;
     d_->act(h, [h] { return os::user::close(h); });
   }
@@ -217,10 +232,30 @@ class TopWindow : public QWidget {
   os::Hwnd h_;
 };
 
+// What a sub-window shows: the screen, scrolled inside the sub-window when the workspace has not
+// the room for all of it. It asks for the whole screen (QScrollArea's own hint stops at a few
+// hundred pixels).
+class FrameScroll : public QScrollArea {
+ public:
+  FrameScroll() {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+  }
+  QSize sizeHint() const override {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::sizeHint();
+    QSize hint = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+    return hint + QSize(2 * frameWidth(), 2 * frameWidth());
+  }
+  QSize minimumSizeHint() const override { return {120, 80}; }
+};
+
 // A grid that tells whether a cell editor is open.
 class GridTable : public QTableWidget {
  public:
   bool editing() const { return state() == QAbstractItemView::EditingState; }
+  // As wide as its columns ask (the minimum width), not the item view's fixed default.
+  QSize sizeHint() const override { return QSize(minimumWidth(), QTableWidget::sizeHint().height()); }
 };
 
 // Cell editors of grids: a cell's limit applies while typing, and the keys that leave a cell
@@ -490,17 +525,31 @@ void Renderer::Impl::buildFrameContent(os::Hwnd f) {
   frameContent[f] = content;
   if (!content) return;
   QWidget* w = render(content, f);
-  sw->setWidget(w);
-  // The frame is at least as large as what it shows; the window system hears of the size.
+  auto* scroll = new FrameScroll;
+  scroll->setWidget(w);
+  sw->setWidget(scroll);
+  // The frame is as large as what it shows, as far as the workspace has room; the window system
+  // hears of the size.
   QSize hint = sw->sizeHint();
   os::Rect r = os::windowRect(f);
-  int width = std::max(r.width, hint.width()), height = std::max(r.height, hint.height());
-  sw->setGeometry(r.x, r.y, width, height);
-  if (width != r.width || height != r.height)
-    afterSync.push_back([f, r, width, height] {
-      if (os::isWindow(f)) os::moveWindow(f, r.x, r.y, width, height);
+  QRect g =
+      insideWorkspace(QRect(r.x, r.y, std::max(r.width, hint.width()), std::max(r.height, hint.height())));
+  sw->setGeometry(g);
+  if (g != QRect(r.x, r.y, r.width, r.height))
+    afterSync.push_back([f, g] {
+      if (os::isWindow(f)) os::moveWindow(f, g.x(), g.y(), g.width(), g.height());
     });
   dirty.insert(f);
+}
+
+QRect Renderer::Impl::insideWorkspace(QRect g) const {
+  QSize room = area->viewport()->size();
+  if (room.width() < 200 || room.height() < 150) return g;  // not laid out yet
+  g.setWidth(std::min(g.width(), room.width()));
+  g.setHeight(std::min(g.height(), room.height()));
+  g.moveLeft(std::clamp(g.x(), 0, room.width() - g.width()));
+  g.moveTop(std::clamp(g.y(), 0, room.height() - g.height()));
+  return g;
 }
 
 void Renderer::Impl::createTopLevel(os::Hwnd h) {
@@ -584,11 +633,6 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     return (static_cast<long long>(kind) << 40) | (static_cast<long long>(index + 1) << 16) | (page + 1);
   };
   containers[key(0, -1, -1)].layout = topLayout;
-  auto containerOf = [&](const os::ControlTemplate& c) -> Container& {
-    if (c.group >= 0 && c.group > c.tab) return containers[key(1, c.group, -1)];
-    if (c.tab >= 0) return containers[key(2, c.tab, c.page)];
-    return containers[key(0, -1, -1)];
-  };
   auto rowOf = [](Container& box, int row) -> QHBoxLayout* {
     auto it = box.rows.find(row);
     if (it != box.rows.end()) return it->second;
@@ -598,7 +642,28 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     box.rows[row] = line;
     return line;
   };
+  // A column of a block: a stack of rows in the block's row of the dialog, top-aligned.
+  auto columnOf = [&](const os::ControlTemplate& c) -> Container& {
+    Container& column = containers[key(3, c.columnBlock, c.columnIndex)];
+    if (!column.layout) {
+      QHBoxLayout* block = rowOf(containers[key(0, -1, -1)], c.columnBlock);
+      column.layout = new QVBoxLayout;
+      column.layout->setSpacing(6);
+      block->addLayout(column.layout);
+      block->setAlignment(column.layout, Qt::AlignTop);
+      block->setSpacing(16);
+    }
+    return column;
+  };
+  auto containerOf = [&](const os::ControlTemplate& c) -> Container& {
+    if (c.group >= 0 && c.group > c.tab) return containers[key(1, c.group, -1)];
+    if (c.tab >= 0) return containers[key(2, c.tab, c.page)];
+    if (c.columnBlock >= 0) return columnOf(c);
+    return containers[key(0, -1, -1)];
+  };
 
+  std::unordered_set<QHBoxLayout*> growing;
+  bool topGrows = false;
   for (std::size_t i = 0; i < ctl.size(); ++i) {
     const os::ControlTemplate& c = ctl[i];
     Container& box = containerOf(c);
@@ -624,18 +689,34 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
     } else if (c.kind == os::Kind::Label) {
       cell = new QLabel(qs(c.label));  // fixed text without a window of its own
     }
-    if (cell) rowOf(box, c.row)->addWidget(cell, 0, Qt::AlignVCenter);
+    if (!cell) continue;
+    if (c.kind == os::Kind::Grid) {
+      // A grid takes the room the window gives it.
+      QHBoxLayout* line = rowOf(box, c.row);
+      line->addWidget(cell, 1);
+      growing.insert(line);
+    } else {
+      rowOf(box, c.row)->addWidget(cell, 0, Qt::AlignVCenter);
+    }
   }
   for (auto& [k, box] : containers) {
     (void)k;
+    bool grows = false;
     for (auto& [r, line] : box.rows) {
       (void)r;
-      line->addStretch(1);
+      if (growing.count(line)) {
+        box.layout->setStretchFactor(line, 1);
+        grows = true;
+      } else {
+        line->addStretch(1);
+      }
     }
-    if (box.layout) box.layout->addStretch(1);
+    if (box.layout && !grows) box.layout->addStretch(1);
+    if (box.layout == topLayout) topGrows = grows;
   }
   auto* extras = new QHBoxLayout;
-  topLayout->insertLayout(topLayout->count() - 1, extras);
+  // Controls added later go below the template's, above the closing stretch when there is one.
+  topLayout->insertLayout(topGrows ? topLayout->count() : topLayout->count() - 1, extras);
   views[dlg] = View{top, root, true, extras};
   back[top] = dlg;
   return top;
@@ -685,7 +766,7 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
       if (c.flags & os::ctl::Multiline) {
         auto* e = new QPlainTextEdit;
         e->setTabChangesFocus(true);
-        e->setMinimumWidth(charsWidth(e, std::clamp(c.widthChars > 0 ? c.widthChars : 40, 10, 80)));
+        e->setFixedWidth(charsWidth(e, std::clamp(c.widthChars > 0 ? c.widthChars : 40, 10, 80)));
         e->setFixedHeight(e->fontMetrics().lineSpacing() * 4 + 12);
         b.widget = e;
         b.multiline = true;
@@ -731,6 +812,8 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
     case os::Kind::Button: {
       auto* p = new QPushButton(qs(c.label));
       p->setAutoDefault(false);  // Enter is the window system's to interpret
+      // A lookup button beside its field is as small as its caption.
+      if (c.label == "...") p->setFixedWidth(p->fontMetrics().horizontalAdvance("...") + 18);
       b.widget = b.cell = p;
       break;
     }
@@ -950,8 +1033,13 @@ void Renderer::Impl::syncFrame(os::Hwnd f) {
     case os::ShowState::Normal: {
       if (sw->isMinimized() || sw->isMaximized() || !sw->isVisible()) sw->showNormal();
       os::Rect r = os::windowRect(f);
-      QRect g(r.x, r.y, r.width, r.height);
+      QRect asked(r.x, r.y, r.width, r.height);
+      QRect g = insideWorkspace(asked);
       if (sw->geometry() != g) sw->setGeometry(g);
+      if (g != asked)
+        afterSync.push_back([f, g] {
+          if (os::isWindow(f)) os::moveWindow(f, g.x(), g.y(), g.width(), g.height());
+        });
       break;
     }
   }
@@ -964,11 +1052,13 @@ void Renderer::Impl::fitFrames() {
     QSize need = sw->sizeHint();
     QRect g = sw->geometry();
     if (need.width() <= g.width() && need.height() <= g.height()) continue;
-    int width = std::max(need.width(), g.width()), height = std::max(need.height(), g.height());
-    sw->resize(width, height);
+    QRect grown = insideWorkspace(
+        QRect(g.topLeft(), QSize(std::max(need.width(), g.width()), std::max(need.height(), g.height()))));
+    if (grown == g) continue;
+    sw->setGeometry(grown);
     os::Hwnd frame = f;
-    afterSync.push_back([frame, g, width, height] {
-      if (os::isWindow(frame)) os::moveWindow(frame, g.x(), g.y(), width, height);
+    afterSync.push_back([frame, grown] {
+      if (os::isWindow(frame)) os::moveWindow(frame, grown.x(), grown.y(), grown.width(), grown.height());
     });
   }
 }
@@ -988,7 +1078,18 @@ void Renderer::Impl::syncFocus() {
   if (auto f = frames.find(it->second.root);
       f != frames.end() && f->second && f->second->isVisible() && area->activeSubWindow() != f->second)
     area->setActiveSubWindow(f->second);
-  if (!w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
+  // The window system moves the focus for a key (Tab, Enter, a field exit) or a rule of the
+  // screen, never for the mouse (a click gives the widget its focus first): drawn as keyboard
+  // focus, so a button, check box or radio reached that way shows it.
+  // A grid's open cell editor is inside the grid: it keeps the focus while the person types.
+  QWidget* has = QApplication::focusWidget();
+  if (!w->hasFocus() && !(has && w->isAncestorOf(has))) w->setFocus(Qt::TabFocusReason);
+  // The view follows the focus: a field scrolled out of sight comes into it.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+      scroll->ensureWidgetVisible(w, 16, 16);
+      break;
+    }
 }
 
 // ---- widgets -> window system --------------------------------------------------------------------
@@ -999,7 +1100,8 @@ void Renderer::Impl::connectInput(Binding& b) {
   switch (b.kind) {
     case os::Kind::Edit:
       if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        QObject::connect(e, &QLineEdit::textEdited, this, [this, h](const QString& text) {
+        QObject::connect(e, &QLineEdit::textEdited, this, [this, h, root = b.root](const QString& text) {
+          typedIn.insert(root);
           std::string typed = text.toStdString();
           act(h, [h, typed] { return os::user::type(h, typed); });
         });
@@ -1123,6 +1225,58 @@ os::Key Renderer::Impl::keyOf(const Binding& b, QKeyEvent* k) const {
   return os::Key::None;
 }
 
+bool Renderer::Impl::mnemonic(const Binding& from, const QKeyEvent* k, bool run) {
+  if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier || k->key() >= Qt::Key_Escape) return false;
+  QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(k->key())));
+  struct Target {
+    os::Hwnd h;
+    int page = -1;  // a page of a tab control
+  };
+  std::vector<Target> targets;
+  for (auto& [h, b] : controls) {
+    if (b.root != from.root || !b.widget || !b.widget->isVisible() || !b.widget->isEnabled()) continue;
+    if (auto* a = qobject_cast<QAbstractButton*>(b.widget.data())) {
+      if (QKeySequence::mnemonic(a->text()) == pressed) targets.push_back({h});
+    } else if (b.label && b.label->isVisible() && QKeySequence::mnemonic(b.label->text()) == pressed) {
+      targets.push_back({h});
+    } else if (auto* tw = qobject_cast<QTabWidget*>(b.widget.data())) {
+      for (int i = 0; i < tw->count(); ++i)
+        if (tw->isTabEnabled(i) && QKeySequence::mnemonic(tw->tabText(i)) == pressed)
+          targets.push_back({h, i});
+    }
+  }
+  if (targets.empty()) return false;
+  if (!run) return true;
+  // Template order is creation order, which is handle order.
+  std::sort(targets.begin(), targets.end(),
+            [](const Target& a, const Target& b) { return a.h != b.h ? a.h < b.h : a.page < b.page; });
+  if (targets.size() == 1) {
+    Target t = targets.front();
+    Binding& b = controls[t.h];
+    if (t.page >= 0)
+      act(t.h, [t] { return os::user::selectTab(t.h, t.page); });
+    else if (auto* a = qobject_cast<QAbstractButton*>(b.widget.data()))
+      a->click();  // as a click: the screen hears it through the button's own signal
+    else
+      act(t.h, [t] { return os::user::click(t.h); });
+    return true;
+  }
+  // Several controls of the screen share the letter: each press goes on to the next of them.
+  os::Hwnd cur = os::focus();
+  auto next = std::find_if(targets.begin(), targets.end(), [&](const Target& t) { return t.h > cur; });
+  Target t = next == targets.end() ? targets.front() : *next;
+  os::Kind kind = controls[t.h].kind;
+  act(t.h, [t, kind] {
+    if (kind == os::Kind::Check) return os::user::tick(t.h, os::isChecked(t.h));
+    if (kind == os::Kind::Button || kind == os::Kind::Radio) {
+      os::setFocus(t.h);
+      return os::Status::Ok;
+    }
+    return os::user::click(t.h);
+  });
+  return true;
+}
+
 bool Renderer::Impl::filter(QObject* o, QEvent* e) {
   if (syncing) return false;
   auto bit = back.find(o);
@@ -1132,9 +1286,18 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
   Binding& b = cit->second;
   os::Hwnd h = b.h;
   switch (e->type()) {
+    case QEvent::ShortcutOverride:
+      // The screen's own Alt+letter comes to it as a key, before the host's menu bar sees it.
+      if (mnemonic(b, static_cast<QKeyEvent*>(e), false)) {
+        e->accept();
+        return true;
+      }
+      return false;
     case QEvent::KeyPress: {
+      if (mnemonic(b, static_cast<QKeyEvent*>(e), true)) return true;
       os::Key key = keyOf(b, static_cast<QKeyEvent*>(e));
       if (key == os::Key::None) return false;
+      if (key == os::Key::Escape && !confirmDiscard(b.root, b.widget)) return true;
       if (b.kind == os::Kind::Grid)
         act(h, [h, key] { return os::user::gridKey(h, key); });
       else
@@ -1159,6 +1322,17 @@ bool Renderer::Impl::filter(QObject* o, QEvent* e) {
     default:
       return false;
   }
+}
+
+bool Renderer::Impl::confirmDiscard(os::Hwnd dlg, QWidget* over) {
+  bool modal = std::any_of(modalLoops.begin(), modalLoops.end(), [&](auto& m) { return m.first == dlg; });
+  if (!modal || !typedIn.count(dlg) || !os::isWindow(dlg) || os::dialogEnded(dlg)) return true;
+  QMessageBox box(QMessageBox::Question, qs(os::windowText(dlg)), tr("Discard what you typed?"),
+                  QMessageBox::Yes | QMessageBox::No, over ? over->window() : nullptr);
+  box.setDefaultButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) return false;
+  typedIn.erase(dlg);
+  return true;
 }
 
 // ---- Renderer ------------------------------------------------------------------------------------
@@ -1209,6 +1383,15 @@ void Renderer::sync() {
   d->sync();
 }
 
+void Renderer::onScreenMoved(std::function<void(int x, int y)> hook) {
+  d->screenMoved = std::move(hook);
+}
+
+void Renderer::workspaceResized() {
+  for (auto& [f, sw] : d->frames) d->dirty.insert(f);
+  d->schedule();
+}
+
 int Renderer::runModal(os::Hwnd dlg, QWidget* parent) {
   if (!os::isWindow(dlg)) return os::IdCancel;
   d->sync();
@@ -1239,6 +1422,7 @@ int Renderer::runModal(os::Hwnd dlg, QWidget* parent) {
       std::remove_if(d->modalLoops.begin(), d->modalLoops.end(), [&](auto& m) { return m.second == &loop; }),
       d->modalLoops.end());
   d->dropRoot(dlg);
+  d->typedIn.erase(dlg);
   d->topLevels.erase(dlg);
   d->back.erase(&shell);
   shell.hide();

@@ -18,6 +18,7 @@
 //   or restoring it and activating it are told to the window system as well.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "os/desktop.h"
@@ -44,6 +45,11 @@ class Renderer {
   void windowEvent(os::Hwnd h, os::WindowEvent e);
   // Applies every change reported so far and builds the widgets of new windows.
   void sync();
+  // The MDI area changed its size: sub-windows are kept inside it (a screen larger than the room
+  // scrolls inside its own sub-window).
+  void workspaceResized();
+  // Told where a screen's sub-window was moved to by the person (or by arranging the windows).
+  void onScreenMoved(std::function<void(int x, int y)> hook);
 
   // Runs a modal dialog of the window system as a Qt dialog until it is ended or destroyed.
   int runModal(os::Hwnd dialog, QWidget* parent);

@@ -58,6 +58,11 @@ PVvxrltl32Dlg::PVvxrltl32Dlg(os::Hwnd parent)
     : LinedFileDlg(parent, carrierDiscountTemplate(), carrierDef(), carrierSpec(),
                    std::make_unique<PVvxrltl32Data>()) {}
 
+bool PVvxrltl32Dlg::validateFields() {
+  // The rater reads a lane's discount as a number.
+  return numberColumn(carrierdisc::Lanes, 2, "Discount");
+}
+
 LTL_REGISTER_SCREEN(PVvxrltl32Dlg);
 
 }  // namespace ltl

@@ -21,6 +21,9 @@ class PVvxrltl32Data : public q32::PVData {
 class PVvxrltl32Dlg : public LinedFileDlg {
  public:
   explicit PVvxrltl32Dlg(os::Hwnd parent);
+
+ protected:
+  bool validateFields() override;
 };
 
 }  // namespace ltl

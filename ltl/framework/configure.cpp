@@ -139,66 +139,78 @@ long long recnoOf(std::string_view text) {
 const os::DialogTemplate& configureTemplate() {
   using os::GridColumn;
   // clang-format off
+  // Laid out in columns so that the whole screen fits a workspace of 1280x800.
   static const os::DialogTemplate t = os::DialogTemplate("LTL Configure")
-      .row().group("Auto Numbering")
-            .number(107, "Next Bill Number", 15).number(108, "Next Gen Number", 15)
-            .number(109, "Next Stop Number", 15).number(110, "Next Rec. Number", 15)
-            .row().number(111, "Next  Line Haul Num", 15).number(168, "Next Comp Pickup #", 15)
-            .number(137, "Next Manifest #", 15)
+      .columns()
+      .group("Auto Numbering")
+            .number(107, "Next Bill Number", 15).widthChars(9).number(108, "Next Gen Number", 15).widthChars(9)
+            .row().number(109, "Next Stop Number", 15).widthChars(9).number(110, "Next Rec. Number", 15).widthChars(9)
+            .row().number(111, "Next  Line Haul Num", 15).widthChars(9).number(168, "Next Comp Pickup #", 15).widthChars(9)
+            .row().number(137, "Next Manifest #", 15).widthChars(9)
             .endGroup()
-            .group("Configuration Code").edit(112, "", 10).endGroup()
-            .edit(cfg::OwnVendor, "Own Vendor Code", 4).button(q32::lookupButtonId(cfg::OwnVendor), "...")
-      .row().group("Consignee Search")
+      .group("Configuration Code").edit(112, "", 10).endGroup()
+      .edit(cfg::OwnVendor, "Own Vendor Code", 4).button(q32::lookupButtonId(cfg::OwnVendor), "...")
+      .group("Default A/P Exp Acc")
+            .edit(124, "", 8).button(q32::lookupButtonId(124), "...").edit(126, "", 3).edit(127, "", 3)
+            .endGroup()
+      .nextColumn()
+      .group("Consignee Search")
             .radio(cfg::ConsCustomer, "Customer File").radio(cfg::ConsStop, "Stop File")
             .endGroup()
-            .group("Shipper Search")
+      .group("Shipper Search")
             .radio(cfg::ShipCustomer, "Customer File", os::ctl::NewGroup).radio(cfg::ShipStop, "Stop File")
             .endGroup()
-            .group("A/R Invoice Date")
+      .group("A/R Invoice Date")
             .radio(cfg::BillDate, "Freight Bill Date", os::ctl::NewGroup).radio(cfg::TransferDate, "Transfer Date")
             .endGroup()
       .row().edit(114, "A/R Category", 10).button(q32::lookupButtonId(114), "...")
-            .edit(121, "COD Account", 10).button(q32::lookupButtonId(121), "...")
-            .edit(122, "Customer Ref For COD Fee Invoice", 10)
-      .row().group("Default A/P Exp Acc")
-            .edit(124, "", 8).button(q32::lookupButtonId(124), "...").edit(126, "", 3).edit(127, "", 3)
-            .endGroup()
-            .edit(128, "Pickups Refresh Time <Mins>", 3)
-      .row().edit(129, "LTL FSC %", 5).edit(173, "Truckload FSC %", 5).number(174, "FSC Barrier", 10)
-      .row().edit(135, "Path to Master Key", 150)
-      .row().edit(118, "Pallet Message", 60).edit(144, "Hazard Message", 50)
+      .row().edit(121, "COD Account", 10).button(q32::lookupButtonId(121), "...")
+      .row().edit(122, "Customer Ref For COD Fee Invoice", 10)
+      .nextColumn()
+      .row().number(128, "Pickups Refresh Time <Mins>", 3)
+      .row().edit(129, "LTL FSC %", 5).edit(173, "Truckload FSC %", 5)
+      .row().number(174, "FSC Barrier", 10)
+      .row().edit(158, "Freight Bill Payment Variance from Projected Amount", 5)
+      .row().combo(159, "User Level for Freight Bill Re-Bill Button", {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
+      .row().edit(115, "Freight Bill Default Sevice Type", 20).widthChars(8).button(q32::lookupButtonId(115), "...")
+      .row().number(123, "Barcode Font Size ", 5).number(176, "Barcode Font Pitch", 5)
+      .endColumns()
+      .row().edit(135, "Path to Master Key", 150).widthChars(24).edit(118, "Pallet Message", 60).widthChars(28)
+            .edit(144, "Hazard Message", 50).widthChars(28)
       .row().combo(cfg::BillFormat, "Freight Bill Format", kBillFormats)
             .combo(cfg::ManifestFormat, "Manifest Format", kManifestFormats)
-            .check(cfg::RateBills, "Rate Freight Bills")
-      .row().check(cfg::CreditChecks, "Corvid LTL Credit Limit Checks")
-            .check(cfg::StoreCredit, "Store Cedit Check History")
-            .edit(158, "Freight Bill Payment Variance from Projected Amount", 5)
-            .combo(159, "User Level for Freight Bill Re-Bill Button", {"", "1", "2", "3", "4", "5", "6", "7", "8", "9"})
-      .row().group("Manifest Options")
-            .edit(163, "Line Haul Pay Rate/Mile", 5).edit(165, "2nd Trailer Rate/Mile", 5)
-            .edit(166, "3rd Trailer Rate/Mile", 5)
-            .row().edit(172, "Driver Collect Manifest Comment", 100)
-            .endGroup()
-      .row().check(167, "Track Pickups (Debug tool for missing pickups)")
-            .check(170, "Skip Ar Fully Satisfied on Consolidated AP Posting")
-      .row().edit(169, "Driver Collect Freight Bill Message", 1000, os::ctl::Multiline)
-            .edit(106, "Quote Comments to print on Report", 1000, os::ctl::Multiline)
-      .row().edit(115, "Freight Bill Default Sevice Type", 20).button(q32::lookupButtonId(115), "...")
-            .number(123, "Barcode Font Size ", 5).number(176, "Barcode Font Pitch", 5)
             .combo(cfg::Printer, "Freight Bill Printer (Barcode Mode)")
-      .row().edit(136, "Credit Check Email Address 1", 50).edit(179, "Credit Check Email Address 2", 50)
-            .check(kSendEmail, "Send Emails for Credit Check Needed")
-      .row().group("EMail Settings")
-            .edit(180, "Domain", 80).edit(181, "Server", 80).edit(182, "User", 80)
-            .edit(cfg::MailPassword, "Password", 100, os::ctl::Password)
+      .row().check(cfg::RateBills, "Rate Freight Bills")
+            .check(cfg::CreditChecks, "Corvid LTL Credit Limit Checks")
+            .check(cfg::StoreCredit, "Store Cedit Check History")
+            .check(167, "Track Pickups (Debug tool for missing pickups)")
+            .check(170, "Skip Ar Fully Satisfied on Consolidated AP Posting")
+      .columns()
+      .group("Manifest Options")
+            .edit(163, "Line Haul Pay Rate/Mile", 5).edit(165, "2nd Trailer Rate/Mile", 5)
+            .row().edit(166, "3rd Trailer Rate/Mile", 5)
+            .row().edit(172, "Driver Collect Manifest Comment", 100).widthChars(20)
             .endGroup()
-      .row().grid(cfg::FuelGrid, "Fuel Prices",
-                  {GridColumn{"Date", 90, false, false, 10}, GridColumn{"Charge", 70, false, false, 15},
-                   GridColumn{"Nat. Average", 90, false, false, 15}, GridColumn{"Reg. Average", 90, false, false, 15},
+      .row().edit(169, "Driver Collect Freight Bill Message", 1000, os::ctl::Multiline).widthChars(18)
+      .nextColumn()
+      .group("EMail Settings")
+            .edit(180, "Domain", 80).widthChars(14).edit(181, "Server", 80).widthChars(14)
+            .row().edit(182, "User", 80).widthChars(14)
+            .edit(cfg::MailPassword, "Password", 100, os::ctl::Password).widthChars(14)
+            .row().edit(136, "Credit Check Email Address 1", 50).widthChars(20)
+            .row().edit(179, "Credit Check Email Address 2", 50).widthChars(20)
+            .row().check(kSendEmail, "Send Emails for Credit Check Needed")
+            .endGroup()
+      .row().edit(106, "Quote Comments to print on Report", 1000, os::ctl::Multiline).widthChars(18)
+      .nextColumn()
+      .grid(cfg::FuelGrid, "Fuel Prices",
+                  {GridColumn{"Date", 80, false, false, 10}, GridColumn{"Charge", 56, false, false, 15},
+                   GridColumn{"Nat. Average", 82, false, false, 15}, GridColumn{"Reg. Average", 82, false, false, 15},
                    GridColumn{"RECNO", 0, true, true, 0}})
-            .grid(cfg::TariffGrid, "Tariff Editions",
-                  {GridColumn{"Year", 60, false, false, 10}, GridColumn{"Month", 60, false, false, 10},
+      .grid(cfg::TariffGrid, "Tariff Editions",
+                  {GridColumn{"Year", 48, false, false, 10}, GridColumn{"Month", 50, false, false, 10},
                    GridColumn{"RECNO", 0, true, true, 0}})
+      .endColumns()
       .hiddenField(133, 8).hiddenField(131, 3).hiddenField(132, 3)
       .hiddenField(q32::kRecnoId)
       .row().button(cfg::Ok, "&OK", os::ctl::DefaultButton).button(os::btn::Close, "&Close");
@@ -416,7 +428,9 @@ bool PVvxrltl20Dlg::validate() {
   // Percents, rates and the variance are computed with elsewhere: numbers or blank.
   for (int id : {129, 173, 158, 163, 165, 166})
     if (!numberField(id, data().fieldById(id)->label, -1)) return false;
-  return validateGrid(0) && validateGrid(1);
+  // Rating reads the fuel prices as numbers.
+  return validateGrid(0) && validateGrid(1) && numberColumn(cfg::FuelGrid, 1, "Charge") &&
+         numberColumn(cfg::FuelGrid, 2, "Nat. Average") && numberColumn(cfg::FuelGrid, 3, "Reg. Average");
 }
 
 bool PVvxrltl20Dlg::validateGrid(int which) {
@@ -563,6 +577,7 @@ bool PVvxrltl20Dlg::Store() {
       return false;
     }
   }
+  os::hostStatusText(HWindow(), "Configuration stored");
   afterStored();
   return true;
 }

@@ -73,7 +73,7 @@ const os::DialogTemplate& terminalTemplate() {
       .row().edit(105, "Address", 30).edit(316, "", 30)
       .row().edit(339, "City", 30).edit(108, "State", 3).edit(109, "Zip", 30)
       .row().edit(110, "Phone", 15).edit(106, "Fax", 15).edit(111, "Cell Phone", 15)
-      .row().edit(112, "Terminal Manager", 15).edit(113, "Number of Doors", 15).edit(114, "Hours of Operation", 15)
+      .row().edit(112, "Terminal Manager", 15).number(113, "Number of Doors", 15).edit(114, "Hours of Operation", 15)
       .row().date(115, "Date Terminal Opened")
       .row().group("Days Open")
             .check(357, "Mon").check(358, "Tue").check(359, "Wed").check(360, "Thu").check(120, "Fri")
@@ -105,6 +105,8 @@ void PVvxrltl87Dlg::setupScreen() {
 }
 
 bool PVvxrltl87Dlg::validateFields() {
+  if (!numberField(113, "Number of Doors", -1)) return false;
+  if (leaseShown_ && !numberField(130, "Lease Amt")) return false;
   std::string category(q32::trim(itemText(221)));
   setItemText(221, category);
   if (category.empty()) return true;

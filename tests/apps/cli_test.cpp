@@ -29,7 +29,8 @@ TEST_F(Cli, MenuPrintsTheCatalogue) {
   auto r = cli({"menu"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "[MAINTAINANCE]\nTest Screen\tCreateTestScreen\nAsk\tAskQuestion\nCount\tCountTerminals\n"
+            "[MAINTAINANCE]\nTest Screen\tCreateTestScreen\nAsk\tAskQuestion\nCount\tCountTerminals\nNot "
+            "Here\tCreateNotHere\n"
             "[SETUP]\nSetup Screen\tCreateSetupScreen\n");
   r = cli({"menu", "SETUP"});
   EXPECT_EQ(r.out, "[SETUP]\nSetup Screen\tCreateSetupScreen\n");

@@ -25,8 +25,8 @@ TEST_P(Demo, LoadsAConsistentSet) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL87"), "4");
   EXPECT_EQ(result.rowsOf("VXRLTL87"), 4);
   EXPECT_EQ(flat(query("SELECT RECNO,CUSTCODE,NEXTNUM FROM VXRLTL20")), "1|DEMO|100007");
-  for (const char* table :
-       {"VXRLTL24", "VXRLTL28", "VXRAR50", "VXRAR58", "VXRTR59", "VXRAP50", "VXRTR65", "VXRLTL29"})
+  for (const char* table : {"VXRLTL24", "VXRLTL28", "VXRAR50", "VXRAR58", "VXRAR59", "VXRTR59", "VXRAP50",
+                            "VXRTR65", "VXRLTL29", "VXRGEN1"})
     EXPECT_GT(std::stoi(scalar(std::string("SELECT COUNT(*) FROM ") + table)), 0) << table;
   // Dates go in as dates and read back as screens show them.
   EXPECT_EQ(scalar("SELECT OPENDATE FROM VXRLTL87 WHERE REFERENCE = 'CLE'"), "03/01/2004");

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -57,6 +59,31 @@ class WhenModal {
   QTimer timer_;
   bool done_ = false;
   int ticks_ = 0;
+};
+
+// Every message box that shows while it lives is written down ("caption: text") and answered
+// with its default button (or `answer`, when that box offers it), as a person who reads it would.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(QMessageBox::StandardButton answer = QMessageBox::NoButton) : answer_(answer) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box->property("apptest.recorded").toBool()) return;
+      box->setProperty("apptest.recorded", true);
+      boxes << box->windowTitle() + ": " + box->text();
+      QAbstractButton* b = answer_ != QMessageBox::NoButton ? box->button(answer_) : nullptr;
+      if (!b) b = box->defaultButton();
+      if (!b && !box->buttons().isEmpty()) b = box->buttons().front();
+      if (b) b->click();
+    });
+    timer_.start();
+  }
+  QStringList boxes;
+
+ private:
+  QMessageBox::StandardButton answer_;
+  QTimer timer_;
 };
 
 }  // namespace apptest

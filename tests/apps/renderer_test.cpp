@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -228,6 +231,8 @@ TEST_F(Rendering, TypingReachesTheControlAsTheUsersChange) {
   };
   for (auto& c : cases) {
     log.clear();
+    QTest::mouseClick(widget(c.id), Qt::LeftButton);  // into the field, then type
+    settle();
     QTest::keyClicks(widget(c.id), c.typed);
     settle();
     EXPECT_EQ(os::controlText(control(c.id)), c.stored) << c.id;
@@ -260,6 +265,42 @@ TEST_F(Rendering, KeysLeaveFieldsAndFocusFollowsTheScreen) {
     EXPECT_EQ(os::focus(), control(s.to)) << s.exit;
     EXPECT_EQ(QApplication::focusWidget(), widget(s.to)) << s.exit;
   }
+}
+
+// Where the keyboard or the screen puts the focus, the person sees it: a button, check box or
+// radio reached by Tab or Enter is drawn with its focus frame.
+TEST_F(Rendering, FocusMovedByKeysIsDrawn) {
+  open();
+  struct Step {
+    int from;
+    Qt::Key key;
+    int to;
+  } const steps[] = {
+      {411, Qt::Key_Tab, 159},     // a check box
+      {901, Qt::Key_Return, 379},  // Enter in the last field: the Accept button
+      {159, Qt::Key_Tab, 501},     // a radio
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.to);
+    os::setFocus(control(s.from));
+    settle();
+    QWidget* target = widget(s.to);
+    QImage plain = target->grab().toImage();
+    QTest::keyClick(QApplication::focusWidget(), s.key);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), target);
+    QStyleOption o;
+    o.initFrom(target);
+    EXPECT_TRUE(o.state & QStyle::State_HasFocus);
+    EXPECT_TRUE(o.state & QStyle::State_KeyboardFocusChange) << "the style is told to draw the focus";
+    EXPECT_NE(target->grab().toImage(), plain) << "the focus frame is drawn";
+  }
+  // A rule of the screen that puts the focus on a button shows it as well.
+  os::setFocus(control(380));
+  settle();
+  QStyleOption o;
+  o.initFrom(widget(380));
+  EXPECT_TRUE(o.state & QStyle::State_KeyboardFocusChange);
 }
 
 TEST_F(Rendering, RefusedFieldKeepsTheFocusAgainstKeysAndClicks) {
@@ -461,10 +502,12 @@ TEST_F(Rendering, FramesFollowTheWindowSystemBothWays) {
   ASSERT_NE(sw, nullptr);
   EXPECT_EQ(sw->windowTitle(), "Test Screen");
   EXPECT_TRUE(sw->isVisible());
-  EXPECT_EQ(sw->widget(), renderer->view(dlg));
+  auto* scroll = qobject_cast<QScrollArea*>(sw->widget());
+  ASSERT_NE(scroll, nullptr) << "the screen scrolls inside its sub-window when it must";
+  EXPECT_EQ(scroll->widget(), renderer->view(dlg));
   os::Rect r = os::windowRect(frame);
   EXPECT_EQ(sw->geometry(), QRect(r.x, r.y, r.width, r.height)) << "the window system knows the size shown";
-  EXPECT_GE(r.width, sw->widget()->sizeHint().width()) << "nothing of the screen is cut";
+  EXPECT_GE(r.width, renderer->view(dlg)->sizeHint().width()) << "nothing of the screen is cut";
 
   os::moveTo(frame, 40, 30);
   settle();
@@ -531,7 +574,8 @@ TEST_F(Rendering, TabbedScreensShowTheirPageWindowsAsTabs) {
   os::tabAddPage(tab, "&2  Misc", page2);  // a page added after the window is shown
   settle();
 
-  auto* tabs = qobject_cast<QTabWidget*>(renderer->subWindow(frame)->widget());
+  auto* tabs =
+      qobject_cast<QTabWidget*>(qobject_cast<QScrollArea*>(renderer->subWindow(frame)->widget())->widget());
   ASSERT_NE(tabs, nullptr);
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(1), "&2  Misc");
@@ -543,6 +587,8 @@ TEST_F(Rendering, TabbedScreensShowTheirPageWindowsAsTabs) {
   settle();
   EXPECT_EQ(os::tabCurrent(tab), 1);
   EXPECT_TRUE(trailer->isVisible());
+  QTest::mouseClick(trailer, Qt::LeftButton);
+  settle();
   QTest::keyClicks(trailer, "TR-9");
   settle();
   EXPECT_EQ(os::itemText(page2, 201), "TR-9");
@@ -675,6 +721,47 @@ TEST_F(Rendering, ModalDialogsRunUntilTheDialogEnds) {
       [](QDialog* d) { QTest::keyClick(d->findChild<QLineEdit*>(), Qt::Key_Escape); });
   EXPECT_EQ(os::runDialog(t, 0, proc), os::IdCancel);
   EXPECT_TRUE(escape.done());
+}
+
+// A box is wide enough for its whole caption; a modal dialog typed into asks before Escape (or
+// its close box) throws the typing away.
+TEST_F(Rendering, BoxesShowTheirCaptionAndTypingIsNotLostToEscape) {
+  int width = 0, needed = 0;
+  apptest::WhenModal<QMessageBox> look([&](QMessageBox* box) {
+    QFont bold = box->font();
+    bold.setBold(true);
+    needed = QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100;
+    width = box->width();
+    box->button(QMessageBox::Ok)->click();
+  });
+  os::messageBox(0, "Bad", "Invalid Data In The Lease Amount Field", os::Buttons::Ok, os::Icon::Exclamation);
+  EXPECT_TRUE(look.done());
+  EXPECT_GE(width, needed) << "the caption is not cut";
+
+  static const os::DialogTemplate t = os::DialogTemplate("Stop File")
+                                          .row()
+                                          .edit(101, "Name", 30)
+                                          .row()
+                                          .button(os::IdOk, "OK")
+                                          .button(os::IdCancel, "Cancel");
+  QStringList asked;
+  bool stillOpen = false;
+  apptest::WhenModal<QDialog> person([&](QDialog* d) {
+    auto* name = d->findChild<QLineEdit*>();
+    QTest::keyClicks(name, "Acme Dock 4");
+    {
+      apptest::BoxRecorder no(QMessageBox::No);
+      QTest::keyClick(name, Qt::Key_Escape);
+      asked = no.boxes;
+    }
+    stillOpen = d->isVisible();
+    apptest::BoxRecorder yes(QMessageBox::Yes);
+    QTest::keyClick(name, Qt::Key_Escape);
+  });
+  EXPECT_EQ(os::runDialog(t, 0), os::IdCancel);
+  EXPECT_TRUE(person.done());
+  EXPECT_EQ(asked, QStringList{"Stop File: Discard what you typed?"});
+  EXPECT_TRUE(stillOpen) << "No keeps the dialog and what was typed";
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ int Terminate(int) {
 
 const char* VXRWhatCanIDo(const char* section) {
   std::string_view s = section ? section : "";
-  if (s == "MAINTAINANCE") return "Test Screen,CreateTestScreen,Ask,AskQuestion,Count,CountTerminals";
+  if (s == "MAINTAINANCE")
+    return "Test Screen,CreateTestScreen,Ask,AskQuestion,Count,CountTerminals,Not Here,CreateNotHere";
   if (s == "SETUP") return "Setup Screen,CreateSetupScreen";
   return "";
 }
@@ -94,6 +95,11 @@ int CountTerminals(os::Hwnd) {
   VXRSConnection c(g_instance, 1, 0);
   if (!c.ExecSQL("SELECT COUNT(*) FROM VXRLTL87") || !c.FetchNext()) return -1;
   return std::stoi(c.GetColumn(1));
+}
+
+// A menu entry whose screen this installation does not have: nothing opens, nothing is said.
+int CreateNotHere(os::Hwnd) {
+  return 0;
 }
 
 // Called by the suite under the module's other name.

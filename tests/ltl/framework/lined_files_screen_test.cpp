@@ -18,9 +18,11 @@ namespace btn = os::btn;
 // A user adds a line: into the entry row, Tab turns it into a line, then the cells are typed.
 void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
   int r = g.rows() - 1;
+  // Typed into the entry row, which Tab then makes a line.
   g.click(r, 0);
+  g.edit(r, 0, cells[0]);
   g.key(os::Key::Tab);
-  for (size_t c = 0; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
+  for (size_t c = 1; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
 }
 
 struct LinedCase {
@@ -64,23 +66,24 @@ TEST_P(LinedFiles, KeyChecksLinesReplacedAndRemoved) {
     EXPECT_EQ(w.text(315), c.ownerName);
     EXPECT_TRUE(w.readOnly(315));
     auto g = w.grid(105);
-    addLine(g, {"A1", "B1", "first"});
-    addLine(g, {"d", "B2", "gone"});
-    addLine(g, {"A3", "B3", "3rd"});
+    addLine(g, {"A1", "B1", "1.5"});
+    addLine(g, {"d", "B2", "2"});
+    addLine(g, {"A3", "B3", "3"});
     w.press(btn::Accept);
-    EXPECT_EQ(rows(c.linesQuery), "A1|B1|first;A3|B3|3rd");
+    EXPECT_EQ(rows(c.linesQuery), "A1|B1|1.5;A3|B3|3");
     EXPECT_EQ(w.grid(105).rows(), 1) << "a new record: the entry row only";
 
     // The stored record shows its lines; editing them replaces the stored ones.
     w.type(401, c.owner);
     w.leave(401);
     ASSERT_EQ(w.grid(105).rows(), 3);
-    EXPECT_EQ(w.grid(105).cell(1, 2), "3rd");
+    EXPECT_EQ(w.grid(105).cell(1, 2), "3");
     w.grid(105).click(0, 0);
+    desk.expectBox("Delete This Row", "Confirm", Answer::Yes);
     w.grid(105).key(os::Key::Delete);
-    w.grid(105).edit(0, 2, "3rd, more");
+    w.grid(105).edit(0, 2, "3.25");
     w.press(btn::Accept);
-    EXPECT_EQ(rows(c.linesQuery), "A3|B3|3rd, more");
+    EXPECT_EQ(rows(c.linesQuery), "A3|B3|3.25");
 
     w.type(401, c.owner);
     w.leave(401);

@@ -92,8 +92,8 @@ TEST_P(MoreFiles, YardCheckLinesStayWithTheirCheck) {
   auto addLine = [&](const char* tractor, const char* trailer) {
     int r = g.rows() - 1;
     g.click(r, 0);
-    g.key(os::Key::Tab);
     g.edit(r, 0, tractor);
+    g.key(os::Key::Tab);
     g.edit(r, 1, trailer);
   };
   addLine("T1", "V1");
