@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ class PVvxrltl85Data {
   freight::FreightBill bill;
   std::string INVOICEAMT;  // "Invoice Amt": shown, never stored
 };
+
+// The clock the screen stamps entry times and edit-log times with; a test or an unattended run
+// may fix it (an empty function restores the system clock).
+void setBillScreenClock(std::function<std::chrono::system_clock::time_point()> clock);
 
 // Why a pro number cannot be one ("" when it can): at most 10 characters, letters, digits and dashes.
 std::string proNumberProblem(std::string_view pro);

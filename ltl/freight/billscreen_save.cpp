@@ -69,7 +69,20 @@ RebillChoice askRebillChoice(os::Hwnd owner) {
   return RebillChoice::Cancel;
 }
 
+std::function<std::chrono::system_clock::time_point()>& clock() {
+  static std::function<std::chrono::system_clock::time_point()> c;
+  return c;
+}
+
+std::chrono::system_clock::time_point now() {
+  return clock() ? clock()() : std::chrono::system_clock::now();
+}
+
 }  // namespace
+
+void setBillScreenClock(std::function<std::chrono::system_clock::time_point()> c) {
+  clock() = std::move(c);
+}
 
 // ---- save ---------------------------------------------------------------------------------------
 
@@ -162,20 +175,20 @@ bool PVvxrltl85Dlg::storeInTransaction(FreightBill& bill, bool created) {
     }
     if (!freight::InsertBill(*db_, bill, f)) return fail();
     if (!freight::StoreListIndexes(*db_, bill.RECNO, lists, f)) return fail();
-    if (!freight::LogEdit(*db_, bill.BILLNUMBER, true, user, f)) return fail();
+    if (!freight::LogEdit(*db_, bill.BILLNUMBER, true, user, f, now())) return fail();
     if (!freight::SaveLines(*db_, bill, lines, kept, f) ||
         !freight::SavePoNumbers(*db_, bill, pos, kept, f) ||
         !freight::SaveManifests(*db_, bill, manifests, kept, f))
       return fail();
     if (!freight::StoreAmounts(*db_, bill.RECNO, amounts, kept, f)) return fail();
-    if (!freight::StampEntryTime(*db_, bill.RECNO, f)) return fail();
+    if (!freight::StampEntryTime(*db_, bill.RECNO, f, now())) return fail();
   } else {
     if (!freight::UpdateBill(*db_, bill, f)) {
       if (!f.failed()) f.message = "Freight Bill " + trimmed(bill.BILLNUMBER) + " Not Found";
       return fail();
     }
     if (!freight::StoreAmounts(*db_, bill.RECNO, amounts, kept, f)) return fail();
-    if (!freight::LogEdit(*db_, bill.BILLNUMBER, false, user, f)) return fail();
+    if (!freight::LogEdit(*db_, bill.BILLNUMBER, false, user, f, now())) return fail();
     if (!freight::SaveLines(*db_, bill, lines, kept, f) ||
         !freight::SavePoNumbers(*db_, bill, pos, kept, f) ||
         !freight::SaveManifests(*db_, bill, manifests, kept, f))

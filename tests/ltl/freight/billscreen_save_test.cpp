@@ -166,6 +166,59 @@ TEST_P(BillScreenSave, SaveIsAllOrNothing) {
   }
 }
 
+// The whole of Accept as the clerk presses it, reads before and after the save included: a failure
+// anywhere is shown, and the bill is either saved whole or not at all.
+TEST_P(BillScreenSave, AcceptIsAllOrNothing) {
+  // Every run stamps the same entry and edit-log time, so that runs compare.
+  const auto fixed = std::chrono::system_clock::now();
+  ltl::setBillScreenClock([fixed] { return fixed; });
+  struct Restore {
+    ~Restore() { ltl::setBillScreenClock({}); }
+  } restore;
+  desk.alwaysAnswer("Information has changed, Save Changes? ", "Changes", Answer::No);
+  desk.alwaysAnswer("Print Freight Bill?", "Print", Answer::No);
+  desk.alwaysAnswer("", "", Answer::Ok);
+  // VXRTRPO names the bill by its record number, which every run draws afresh: SaveIsAllOrNothing
+  // covers it.
+  const std::vector<std::string> tables = {"VXRLTL81", "VXRLTL82", "VXRLTLMN", "VXRLTL81a", "VXRLT81a"};
+  auto failuresShown = [&] {
+    size_t n = 0;
+    for (const os::Box& b : desk.boxes()) n += b.caption != "Print";  // the print question is no failure
+    return n;
+  };
+  os::Driver w;
+  auto start = [&] {
+    if (w) w.close();
+    w = openBills();
+    w.type(bs::BillNumber, "7100");
+    fillRequired(w);
+    addLine(w, "1", "Crate", "80");
+    w.selectTab(bs::Pages, bs::StatusPage);
+    w.grid(bs::PoGrid).edit(0, 0, "PO-1");
+    w.grid(bs::ManifestGrid).edit(0, 0, "M1");
+  };
+  auto reset = [&] {
+    for (const char* t : {"VXRLTL81", "VXRLTL82", "VXRLTLMN", "VXRLTL81a", "VXRLT81a"})
+      exec({std::string("DELETE FROM ") + t + " WHERE BILLNUMBER = '7100'"});
+    exec({"DELETE FROM VXRTRPO WHERE SOURCEREF = '7100'"});
+    start();
+  };
+  start();
+  for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+    SCOPED_TRACE(static_cast<int>(effect));
+    EXPECT_GT(expectAllOrNothing(
+                  db(), tables,
+                  [&] {
+                    size_t shown = failuresShown();
+                    w.press(bs::Accept);
+                    return failuresShown() == shown && !screenOf(w)->changed();
+                  },
+                  reset, effect),
+              10);
+    reset();
+  }
+}
+
 LTL_ENGINES(BillScreenSave);
 
 }  // namespace
