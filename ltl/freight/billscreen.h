@@ -168,6 +168,7 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   std::intptr_t onGridKey(const os::GridEvent& e);
   std::intptr_t onGridCellExit(const os::GridEvent& e);
   void endLineEntry();
+  void chooseUnitType(int row);
   bool accessorialLine(int row);
   std::vector<freight::BillLine> linesFromGrid() const;
   void linesToGrid(const std::vector<freight::BillLine>& lines);

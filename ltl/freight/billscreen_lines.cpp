@@ -143,6 +143,10 @@ std::intptr_t PVvxrltl85Dlg::onGridKey(const os::GridEvent& e) {
 
 std::intptr_t PVvxrltl85Dlg::onGridCellExit(const os::GridEvent& e) {
   if (e.id != ids::LinesGrid || e.row < 0) return 0;
+  if (e.column == col::Pieces) {
+    chooseUnitType(e.row);
+    return 0;
+  }
   if (e.column != col::Cwt && e.column != col::Total) return 0;
   os::Hwnd g = e.grid;
   const std::string descript = cell(g, e.row, col::Descript);
@@ -165,6 +169,38 @@ std::intptr_t PVvxrltl85Dlg::onGridCellExit(const os::GridEvent& e) {
   else
     rateBill(true);
   return 0;
+}
+
+// A piece count on a line of an auto-rated, unit-rated bill: the line is of one of the bill-to's
+// unit types, taken at once when there is one, chosen from a menu when there are several.
+void PVvxrltl85Dlg::chooseUnitType(int row) {
+  os::Hwnd g = item(ids::LinesGrid);
+  if (ratingCtx_.ratingType != rating::RatingType::Unit || !checked(ids::AutoRated)) return;
+  auto pieces = q32::Decimal::parse(cell(g, row, col::Pieces));
+  if (!pieces || pieces->isZero() || !db_) return;
+  std::vector<std::string> units;
+  q32::Failure f;
+  q32::Sql sql = q32::Sql("SELECT DEFUNIT FROM VXRLTL75 WHERE REFERENCE = ?")
+                     .bind(std::string(q32::trim(text(ids::BillTo))));
+  auto st = db_->prepare(sql.text(), f);
+  if (!st || !st->execute(sql.params(), f)) {
+    showFailure(f);
+    return;
+  }
+  while (st->next()) units.emplace_back(q32::trim(st->text(0)));
+  if (units.empty()) return;
+  int chosen = 0;
+  if (units.size() > 1) {
+    os::PopupMenuSpec menu;
+    menu.title = "Select Type of Unit";
+    menu.items = units;
+    menu.owner = HWindow();
+    chosen = os::desktop().popupMenu(menu);
+    if (chosen < 0 || chosen >= static_cast<int>(units.size())) return;
+  }
+  os::gridSetCell(g, row, col::UnitType, units[static_cast<size_t>(chosen)]);
+  os::gridSetCell(g, row, col::Descript, units[static_cast<size_t>(chosen)] + "-");
+  changed_ = true;
 }
 
 // "D" in the first column: the entry of lines is over.

@@ -283,6 +283,23 @@ TEST_P(BillScreenActions, RatingFromTheLineGrid) {
   EXPECT_EQ(w.text(bs::BillAmt), "330.00");
 }
 
+// A unit-rated customer: a piece count makes the line one of its unit types.
+TEST_P(BillScreenActions, UnitTypeOfALine) {
+  exec({"UPDATE VXRAR50 SET FBILLRATE = '1', FBRATETYPE = 'U' WHERE REFERENCE = 'ACME01'",
+        "INSERT INTO VXRLTL75 (REFERENCE,DEFUNIT,RECNO) VALUES ('ACME01','DRUM',1)",
+        "INSERT INTO VXRLTL75 (REFERENCE,DEFUNIT,RECNO) VALUES ('ACME01','PALLET',2)"});
+  os::Driver w = openBills();
+  fillRequired(w);
+  EXPECT_TRUE(w.checked(bs::AutoRated));
+  auto g = w.grid(bs::LinesGrid);
+  g.edit(0, 0, "3");
+  g.click(0, 0);
+  desk.expectMenuItem("PALLET", "Select Type of Unit");
+  g.key(os::Key::Tab);
+  EXPECT_EQ(g.row(0).at(bs::line::UnitType), "PALLET");
+  EXPECT_EQ(g.cell(0, bs::line::Descript), "PALLET-");
+}
+
 // Interline bills carry the bill-to, rep, pickup date, trailer, SCAC, origin and manifests over.
 TEST_P(BillScreenActions, InterlineCarriesOver) {
   ASSERT_EQ(CreateNewerInterline(host), 1);
