@@ -327,10 +327,19 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
   auto tmpl = std::make_shared<const DialogTemplate>(t);
 
   // Lay out rows top to bottom, controls left to right; the rows of a column stack beside the
-  // columns before it, from the top of their block.
+  // columns before it, from the top of their block. The pages of a tab control share one area:
+  // each page starts where the first did, and what follows the tab control starts below its
+  // tallest page.
   std::vector<Rect> rects(tmpl->controls().size());
   int y = tmpl->headingText().empty() ? 8 : 40, width = 320;
   int block = -1, column = -1, blockTop = 0, blockBottom = 0, columnLeft = 8, columnRight = 8;
+  int curTab = -1, curPage = -1, pagesTop = 0, pagesBottom = 0;
+  auto endBlock = [&] {
+    if (block < 0) return;
+    block = -1;
+    y = std::max(y, blockBottom);
+    columnLeft = 8;
+  };
   for (int r = 0; r < tmpl->rowCount(); ++r) {
     const ControlTemplate* first = nullptr;
     for (const auto& c : tmpl->controls())
@@ -339,6 +348,22 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
         break;
       }
     if (!first) continue;
+    if (first->tab >= 0) {
+      if (first->tab != curTab) {
+        curTab = first->tab;
+        curPage = first->page;
+        pagesTop = pagesBottom = y;
+      } else if (first->page != curPage) {
+        endBlock();
+        pagesBottom = std::max(pagesBottom, y);
+        y = pagesTop;
+        curPage = first->page;
+      }
+    } else if (curTab >= 0) {
+      endBlock();
+      y = std::max(y, pagesBottom);
+      curTab = -1;
+    }
     if (first->columnBlock >= 0) {
       if (first->columnBlock != block) {
         block = first->columnBlock;
@@ -350,10 +375,8 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
         columnLeft = columnRight + 16;
         y = blockTop;
       }
-    } else if (block >= 0) {
-      block = -1;
-      y = blockBottom;
-      columnLeft = 8;
+    } else {
+      endBlock();
     }
     int x = block >= 0 ? columnLeft : 8, rowH = 0;
     for (std::size_t i = 0; i < tmpl->controls().size(); ++i) {
@@ -369,8 +392,10 @@ Hwnd makeDialog(const DialogTemplate& t, Hwnd parent, Hwnd owner, bool modal, Wn
       columnRight = std::max(columnRight, x);
       blockBottom = std::max(blockBottom, y);
     }
+    if (curTab >= 0) pagesBottom = std::max(pagesBottom, block >= 0 ? blockBottom : y);
   }
   if (block >= 0) y = blockBottom;
+  if (curTab >= 0) y = std::max(y, pagesBottom);
 
   CreateParams p;
   p.kind = Kind::Dialog;

@@ -208,8 +208,15 @@ bool Database::commit(Failure& failure) {
     return false;
   }
   if (depth_ > 1) {
-    bool ok = execRaw("RELEASE SAVEPOINT q32_sp" + std::to_string(depth_ - 1), failure);
-    if (ok) --depth_;
+    const std::string savepoint = "q32_sp" + std::to_string(depth_ - 1);
+    bool ok = execRaw("RELEASE SAVEPOINT " + savepoint, failure);
+    if (!ok) {
+      // The caller's Transaction is closed either way: undo its work so that the enclosing
+      // transaction, which now sees the failure, is the one left open.
+      Failure ignored;
+      rollbackTo(savepoint, ignored);
+    }
+    --depth_;
     return ok;
   }
   if (faultBefore("COMMIT", failure)) {  // the work is undone, as a failed COMMIT leaves it

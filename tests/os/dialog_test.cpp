@@ -344,6 +344,23 @@ TEST_F(Dialogs, ControlsOnTabPagesShowWithTheirPage) {
   EXPECT_EQ(user::selectTab(item(900), 2), Status::OutOfRange);
 }
 
+// The pages of a tab control lie over one another: a dialog is as tall as its tallest page, not
+// as all pages stacked.
+TEST_F(Dialogs, TabPagesShareOneArea) {
+  auto rows = [](DialogTemplate t, int pages) {
+    t.tabs(900);
+    for (int p = 0; p < pages; ++p) {
+      t.page("Page " + std::to_string(p));
+      for (int r = 0; r < 5; ++r) t.row().edit(1000 + p * 10 + r, "Field", 10);
+    }
+    return t.endTabs().row().button(IdCancel, "&Close");
+  };
+  Hwnd one = createDialog(rows(DialogTemplate("One"), 1), 0);
+  Hwnd three = createDialog(rows(DialogTemplate("Three"), 3), 0);
+  EXPECT_EQ(windowRect(three).height, windowRect(one).height);
+  EXPECT_GT(windowRect(three).height, 5 * 24);
+}
+
 TEST_F(Dialogs, ATabWindowShowsOnePageDialogAtATime) {
   Hwnd client = mdiClient(createHostFrame("LTL"));
   CreateParams p;
