@@ -271,7 +271,7 @@ bool MyWin::offerSaveBeforeNewOrClose() {
       changed_ = false;
       break;
     }
-    if (!Save()) return false;
+    if (!saveChanges()) return false;
   }
   return true;
 }

@@ -161,6 +161,9 @@ class MyWin : public SQLViewDlg {
   virtual void beforeStore(PVData&) {}
   // Inside the save's transaction, after the row: child rows. False (failure filled) undoes it all.
   virtual bool storeChildren(Database&, const PVData&, Failure&) { return true; }
+  // What "Information has changed, Save Changes? " answered Yes runs before New or Close: the
+  // record's save; screens that keep their record another way (one settings row) store it their way.
+  virtual bool saveChanges() { return Save(); }
   // After a successful save, outside the transaction (sibling calls).
   virtual void afterSaved(const PVData&) {}
   // After a record (or an empty one) is shown: derived controls, grids.

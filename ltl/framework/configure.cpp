@@ -355,21 +355,7 @@ void PVvxrltl20Dlg::fillPrinters() {
   if (!stored.empty()) os::listSelect(list, os::listFind(list, stored));
 }
 
-// ---- closing -----------------------------------------------------------------------------------
-
-bool PVvxrltl20Dlg::canClose() {
-  while (changed()) {
-    os::Answer a = os::messageBox(HWindow(), "Information has changed, Save Changes? ", "Changes",
-                                  os::Buttons::YesNoCancel);
-    if (a == os::Answer::Cancel) return false;
-    if (a == os::Answer::No) {
-      forgetChanges();
-      break;
-    }
-    if (!Store()) return false;
-  }
-  return true;
-}
+// ---- one row ------------------------------------------------------------------------------------
 
 q32::Sql PVvxrltl20Dlg::keyCondition() const {
   // There is one row: leaving a field never brings up another record.

@@ -63,7 +63,7 @@ class PVvxrltl20Dlg : public q32::MyWin {
  protected:
   void setupScreen() override;
   void afterShow() override;
-  bool canClose() override;
+  bool saveChanges() override { return Store(); }
   q32::Sql keyCondition() const override;
   std::intptr_t screenCommand(int id, unsigned code) override;
   std::intptr_t screenMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;

@@ -143,20 +143,6 @@ void PVvxrltl21Dlg::loadGrid() {
   os::gridEnsureEntryRow(grid);
 }
 
-bool PVvxrltl21Dlg::canClose() {
-  while (changed()) {
-    os::Answer a = os::messageBox(HWindow(), "Information has changed, Save Changes? ", "Changes",
-                                  os::Buttons::YesNoCancel);
-    if (a == os::Answer::Cancel) return false;
-    if (a == os::Answer::No) {
-      forgetChanges();
-      break;
-    }
-    if (!Store()) return false;
-  }
-  return true;
-}
-
 q32::Sql PVvxrltl21Dlg::keyCondition() const {
   // There is one row: leaving a field never brings up another record.
   return q32::Sql("1 = 0");

@@ -42,7 +42,7 @@ class PVvxrltl21Dlg : public q32::MyWin {
 
  protected:
   void setupScreen() override;
-  bool canClose() override;
+  bool saveChanges() override { return Store(); }
   q32::Sql keyCondition() const override;
   std::intptr_t screenCommand(int id, unsigned code) override;
 

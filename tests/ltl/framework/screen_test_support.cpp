@@ -37,6 +37,14 @@ int counted(os::Hwnd) {
 
 }  // namespace
 
+void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
+  int r = g.rows() - 1;
+  g.click(r, 0);
+  g.edit(r, 0, cells[0]);
+  g.key(os::Key::Tab);
+  for (size_t c = 1; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
+}
+
 void ScreenTest::SetUp() {
   ModuleDbTest::SetUp();
   g_level = 9;

@@ -14,6 +14,10 @@
 
 namespace ltltest {
 
+// A clerk adds a line to a grid: types the first cell into the entry row, Tab makes it a line, then
+// the other cells are typed.
+void addLine(os::GridDriver g, const std::vector<std::string>& cells);
+
 class ScreenTest : public ModuleDbTest {
  protected:
   ScreenTest() { useFullSchema(); }
