@@ -19,9 +19,11 @@ using os::Answer;
 // A user adds a line: into the entry row, Tab turns it into a line, then the cells are typed.
 void addLine(os::GridDriver g, const std::vector<std::string>& cells) {
   int r = g.rows() - 1;
+  // Typed into the entry row, which Tab then makes a line.
   g.click(r, 0);
+  g.edit(r, 0, cells[0]);
   g.key(os::Key::Tab);
-  for (size_t c = 0; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
+  for (size_t c = 1; c < cells.size(); ++c) g.edit(r, static_cast<int>(c), cells[c]);
 }
 
 std::string column(const os::GridDriver& g, int col) {
