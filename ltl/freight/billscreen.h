@@ -7,10 +7,11 @@
 // amounts, its lines, PO numbers and manifests, the edit log and the entry time in one transaction,
 // so that a failure anywhere leaves the database as it was and the screen as the clerk left it.
 //
-// Source files: billscreen.cpp (opening, loading, field rules, commands), billscreen_lines.cpp (the
-// line grid), billscreen_validate.cpp (the checks before a save), billscreen_save.cpp (saving,
-// deleting, rebill, print, stop file), billscreen_calls.cpp (the calls into rating, zip service
-// areas, due dates and credit checks), billscreen_template.cpp (the dialog).
+// Source files: billscreen.cpp (opening, loading, commands), billscreen_fields.cpp (field rules,
+// lookups, 214 statuses), billscreen_lines.cpp (the line grid), billscreen_validate.cpp (the
+// checks before a save), billscreen_save.cpp (saving, deleting, rebill, print, stop file),
+// billscreen_calls.cpp (the calls into rating, zip service areas, due dates and credit checks),
+// billscreen_template.cpp (the dialog).
 #pragma once
 
 #include <array>
