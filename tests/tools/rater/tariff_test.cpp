@@ -204,6 +204,15 @@ TEST(Tariff, AnEditInTheSecondOfTheBuildIsSeenEvenWithSameSizeTimeAndFile) {
   EXPECT_EQ(Tariff::open(folder).findLane(44102, 45000)->minimumCents, 9700);
 }
 
+// An index with its build time blanked: the time is the wall clock of the build (eight bytes after
+// the magic, version, byte order, three source stamps and three hashes), which a rebuild in the next
+// second changes; everything else must come out the same.
+std::string withoutBuildTime(std::string index) {
+  constexpr size_t kBuiltAt = 8 + 4 + 4 + 3 * 32 + 3 * 8;
+  if (index.size() >= kBuiltAt + 8) index.replace(kBuiltAt, 8, 8, '\0');
+  return index;
+}
+
 TEST(Tariff, ADamagedIndexIsRebuiltFromTheText) {
   TempDir dir;
   fs::path folder = writeEdition(dir.path());
@@ -219,7 +228,8 @@ TEST(Tariff, ADamagedIndexIsRebuiltFromTheText) {
     Tariff t = Tariff::open(folder);
     EXPECT_FALSE(t.mapped());
     EXPECT_EQ(sample(t), expected);
-    EXPECT_EQ(readText(folder / kIndexFile), index) << "the index was not rewritten";
+    EXPECT_EQ(withoutBuildTime(readText(folder / kIndexFile)), withoutBuildTime(index))
+        << "the index was not rewritten";
   }
 }
 
