@@ -437,7 +437,10 @@ bool payLine(q32::Database& db, const Header& m, PayLine& pay, q32::Failure& fai
     return true;
   }
   pay.quantity = quantity.toString();
+  // A rate keeps its own places, and at least the cents.
   pay.rate = rate.toString();
+  const auto dot = pay.rate.find('.');
+  if (dot == std::string::npos || pay.rate.size() - dot - 1 < 2) pay.rate = rate.format(2);
   pay.amount = (quantity * rate).format(2);
   return true;
 }
