@@ -556,33 +556,22 @@ bool PVvxrltl50Dlg::DeliveryUpdate() {
     return false;
   writeBackEditedLine();
   os::WaitCursor wait;
-  const manifests::Header m = header();
-  for (auto& line : lines_) {
-    if (line.PICKUP == "1") continue;
-    const std::string pro = trimmed(line.PRONUM);
-    auto check = freight::checkDeliveryDate(*database(), pro, m.ENTDATE);
-    using V = freight::DeliveryDateCheck::Verdict;
-    if (check.verdict == V::AskToGoOn &&
-        os::messageBox(HWindow(), check.text, freight::kDeliveryDateCaption, os::Buttons::YesNo,
-                       os::Icon::Exclamation) != os::Answer::Yes)
-      continue;
-    if (check.verdict == V::Refused) {
-      os::messageBox(HWindow(), check.text, freight::kDeliveryDateCaption, os::Buttons::Ok,
-                     os::Icon::Exclamation);
-      continue;
-    }
-    if (check.verdict == V::NotADate || check.verdict == V::Failed) {
-      if (check.failure.failed()) showSqlFailure(check.failure);
-      line.FB = "0";
-      continue;
-    }
-    q32::Failure f;
-    manifests::Delivery d = manifests::deliverBill(*database(), m, line, 0, f);
-    line.FB = d.outcome == manifests::Delivery::Outcome::Updated ? "1" : "0";
-    // Told to the web only once the bill is written.
-    if (d.outcome == manifests::Delivery::Outcome::Updated && d.ltl)
-      webTransfer("F", "LTL", d.billTo, pro, static_cast<double>(d.billRecno));
-  }
+  manifests::DeliveryQuestions ask;
+  ask.goOn = [&](const std::string& text) {
+    return os::messageBox(HWindow(), text, freight::kDeliveryDateCaption, os::Buttons::YesNo,
+                          os::Icon::Exclamation) == os::Answer::Yes;
+  };
+  ask.refused = [&](const std::string& text) {
+    os::messageBox(HWindow(), text, freight::kDeliveryDateCaption, os::Buttons::Ok, os::Icon::Exclamation);
+  };
+  ask.failed = [&](const q32::Failure& f) {
+    if (f.failed()) showSqlFailure(f);
+  };
+  // Told to the web only once the bill is written.
+  ask.delivered = [&](const Line& line, const manifests::Delivery& d) {
+    if (d.ltl) webTransfer("F", "LTL", d.billTo, trimmed(line.PRONUM), static_cast<double>(d.billRecno));
+  };
+  manifests::deliverManifest(*database(), header(), lines_, ask);
   showLines();
   markChanged();
   return Accept();

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <map>
 
+#include "ltl/freight/delivery_rules.h"
 #include "q32015/dates.h"
 #include "q32015/money.h"
 #include "q32015/nextnum.h"
@@ -398,6 +399,29 @@ Delivery deliverBill(q32::Database& db, const Header& m, const Line& line, doubl
     return d;
   }
   return d;
+}
+
+void deliverManifest(q32::Database& db, const Header& m, std::vector<Line>& lines,
+                     const DeliveryQuestions& ask) {
+  using V = freight::DeliveryDateCheck::Verdict;
+  for (auto& line : lines) {
+    if (line.PICKUP == "1") continue;
+    auto check = freight::checkDeliveryDate(db, trimmed(line.PRONUM), trimmed(m.ENTDATE));
+    if (check.verdict == V::AskToGoOn && !(ask.goOn && ask.goOn(check.text))) continue;
+    if (check.verdict == V::Refused) {
+      if (ask.refused) ask.refused(check.text);
+      continue;
+    }
+    if (check.verdict == V::NotADate || check.verdict == V::Failed) {
+      if (ask.failed) ask.failed(check.failure);
+      line.FB = "0";
+      continue;
+    }
+    q32::Failure f;
+    Delivery d = deliverBill(db, m, line, 0, f);
+    line.FB = d.outcome == Delivery::Outcome::Updated ? "1" : "0";
+    if (d.outcome == Delivery::Outcome::Updated && ask.delivered) ask.delivered(line, d);
+  }
 }
 
 // ---- trip sheet -----------------------------------------------------------------------------------

@@ -93,6 +93,24 @@ struct Delivery {
 Delivery deliverBill(q32::Database& db, const Header& manifest, const Line& line, double lineRecno,
                      q32::Failure& failure);
 
+// What the delivery update of a whole manifest asks of its caller (a screen answers with boxes).
+struct DeliveryQuestions {
+  // The delivery date is more than six months after the pickup date: go on with this bill?
+  std::function<bool(const std::string& text)> goOn;
+  // The delivery date is before the pickup date: the bill is skipped.
+  std::function<void(const std::string& text)> refused;
+  // The pickup date could not be read: the line is marked not updated.
+  std::function<void(const q32::Failure& failure)> failed;
+  // A bill was written (after its transaction committed).
+  std::function<void(const Line& line, const Delivery& delivery)> delivered;
+};
+// The delivery update of every line that is not a pickup: the delivery-date check of the bill
+// screen, then deliverBill. Each line's FB becomes "1" when its bill was updated and "0" when it
+// is no bill or its update failed (a refused or declined line keeps its FB); the lines are not
+// written back here.
+void deliverManifest(q32::Database& db, const Header& manifest, std::vector<Line>& lines,
+                     const DeliveryQuestions& questions);
+
 // ---- trip sheet -----------------------------------------------------------------------------------
 
 // Why a manifest cannot become a trip sheet ("" when it can).
