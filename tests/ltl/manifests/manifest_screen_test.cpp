@@ -20,6 +20,15 @@ namespace btn = os::btn;
 namespace id = ltl::manifest_ids;
 
 std::vector<std::string> g_reportCalls;
+extern "C" int webTransferOn(os::Hwnd) {
+  return 1;
+}
+extern "C" int recordTransferStatus(os::Hwnd, const char* kind, const char* number, const char* sub,
+                                    double recno, int, int) {
+  g_reportCalls.push_back(std::string("Transfer:") + kind + ":" + number + ":" + sub + ":" +
+                          std::to_string(static_cast<long long>(recno)));
+  return 1;
+}
 extern "C" int recordManifestReport(os::Hwnd, const char* text) {
   g_reportCalls.push_back(std::string("DoManifestReport:") + text);
   return 1;
@@ -278,6 +287,25 @@ TEST_P(ManifestScreen, DeliveryUpdateWritesBillsAndSkipsRefusedDates) {
             "1001|03/05/2026|D1|1|1;1002||||;1003||||");
   EXPECT_EQ(rows("SELECT PRONUM,FB FROM VXRLTL51 ORDER BY RECNO"), "1001|1;1003|1;1002|1");
   EXPECT_FALSE(w.text(id::Reference).empty());
+}
+
+TEST_P(ManifestScreen, DeliveryUpdateMarksBillsForTheWebWhenTheCustomerSendsThem) {
+  exec({"INSERT INTO VXRTR76 (RECNO,REFERENCE,SNDLTL) VALUES (1,'C1','1')",
+        "INSERT INTO VXRTR76 (RECNO,REFERENCE,SNDLTL) VALUES (2,'C2','0')"});
+  os::registerModule(
+      "Q32TR.DLL",
+      {{"GetWebTransferSetting", reinterpret_cast<os::ProcAddress>(&webTransferOn)},
+       {"UpdateTripSheetTransferStatus", reinterpret_cast<os::ProcAddress>(&recordTransferStatus)}});
+  w.type(id::Reference, "W1");
+  header("03/05/2026");
+  pro("1001");
+  pro("1002");
+  desk.expectBox("This Routine will Update the Freight Bills\nWith the Del Date and Driver\nContinue?",
+                 "Tallowmere", Answer::Yes);
+  w.press(id::FreightBills);
+  os::unregisterModule("Q32TR.DLL");
+  EXPECT_EQ(g_reportCalls, std::vector<std::string>{"Transfer:F:1001::1"});
+  EXPECT_EQ(rows("SELECT REFERENCE FROM VXRLTL50"), "W1");  // saved on the way
 }
 
 TEST_P(ManifestScreen, TripSheetNeedsCrewThenMakesTripAndLocks) {

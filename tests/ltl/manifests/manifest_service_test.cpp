@@ -254,6 +254,29 @@ TEST_P(ManifestService, DeliveryOfOneBillIsAllOrNothing) {
   });
 }
 
+TEST_P(ManifestService, ManifestDeliveryGoesOnPastAFailedBill) {
+  Header m = manifest("M7");
+  std::vector<Line> lines = {line("1001"), line("1002"), line("9999"), line("L900")};
+  lines[0].FAILURE = "DMG";
+  lines[3].PICKUP = "1";  // a pickup stop is not delivered
+  lines[3].FB = "1";
+  // The first bill's last update fails: that bill is left whole, the next one is delivered.
+  db().injectFault(q32::FaultPlan{0, "SET DELDATE", Effect::FailStatement});
+  std::vector<std::string> delivered;
+  DeliveryQuestions ask;
+  ask.delivered = [&](const Line& l, const Delivery&) { delivered.push_back(l.PRONUM); };
+  deliverManifest(db(), m, lines, ask);
+  db().clearFault();
+  EXPECT_EQ(lines[0].FB, "0");
+  EXPECT_EQ(lines[1].FB, "1");
+  EXPECT_EQ(lines[2].FB, "0");
+  EXPECT_EQ(lines[3].FB, "1");
+  EXPECT_EQ(delivered, std::vector<std::string>{"1002"});
+  EXPECT_EQ(rows("SELECT BILLNUMBER,DELDATE,DRIVER,DELEXCCODE FROM VXRLTL81 ORDER BY BILLNUMBER"),
+            "1001|||;1002|03/05/2026|D1|");
+  EXPECT_EQ(rows("SELECT DRIVER FROM VXRLOG84 WHERE ACTION = '3'"), "");
+}
+
 TEST_P(ManifestService, TripSheetNeedsTractorDriverDepartTimeAndATrailer) {
   Header m = manifest("M7");
   EXPECT_EQ(tripSheetProblem(m), "");
