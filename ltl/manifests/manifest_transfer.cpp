@@ -1,11 +1,14 @@
 #include "ltl/manifests/manifest_transfer.h"
 
+#include <functional>
 #include <vector>
 
+#include "ltl/host/module.h"
 #include "ltl/manifests/manifest_service.h"
 #include "os/desktop.h"
 #include "q32015/dates.h"
 #include "q32015/text.h"
+#include "q32015/views.h"
 
 namespace ltl::manifests {
 
@@ -63,3 +66,28 @@ int transferToHistory(os::Hwnd parent, q32::Database& db, const std::string& typ
 }
 
 }  // namespace ltl::manifests
+
+// The end-of-day screen runs this transfer in its manifest form. It takes the transfer through the
+// pickups subsystem's hook, referred to weakly so that the manifests build on their own as well.
+namespace ltl {
+using ManifestTransfer = std::function<bool(os::Hwnd owner, const q32::Date& through)>;
+[[gnu::weak]] void setManifestTransfer(ManifestTransfer transfer);
+}  // namespace ltl
+
+namespace {
+
+[[maybe_unused]] const bool kTransferOffered = [] {
+  if (!ltl::setManifestTransfer) return false;
+  ltl::setManifestTransfer([](os::Hwnd owner, const q32::Date& through) {
+    std::shared_ptr<q32::Database> db;
+    if (q32::InstanceHandle instance = q32::viewInstance(ltl::kViewModuleName))
+      db = q32::databaseFor(instance);
+    if (!db) db = q32::defaultDatabase();
+    if (!db) return false;
+    ltl::manifests::transferToHistory(owner, *db, through.mdy());
+    return true;
+  });
+  return true;
+}();
+
+}  // namespace
