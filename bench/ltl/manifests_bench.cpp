@@ -36,8 +36,9 @@ std::string dateOf(int i) {
 // Inserts rows in batches of multi-row statements with bound values.
 bool insertRows(q32::Database& db, const std::string& head, int columns, int count,
                 const std::function<void(int, q32::Sql&)>& bindRow, std::string& error) {
-  std::string one = "(" + std::string(static_cast<std::size_t>(columns) * 2 - 1, '?') + ")";
-  for (std::size_t i = 1; i < one.size() - 1; i += 2) one[i] = ',';
+  std::string one = "(?";
+  for (int c = 1; c < columns; ++c) one += ",?";
+  one += ")";
   for (int start = 0; start < count; start += kBatch) {
     const int n = std::min(kBatch, count - start);
     std::string text = head + " VALUES ";

@@ -10,6 +10,8 @@
 #include "ltl/host/launchers.h"
 #include "ltl/manifests/manifest_screen.h"
 #include "os/modules.h"
+#include "q32015/comment.h"
+#include "q32015/searchwin.h"
 #include "tests/ltl/framework/screen_test_support.h"
 
 namespace {
@@ -163,6 +165,30 @@ TEST_P(ManifestScreen, ProsListedWithBillDataAndTotals) {
   EXPECT_EQ(w.grid(id::Lines).rows(), 2);
   w.press(btn::Accept);
   EXPECT_EQ(rows("SELECT PRONUM FROM VXRLTL51 ORDER BY RECNO"), "1002;9999");
+}
+
+TEST_P(ManifestScreen, SlashOpensTheBillLookupAndCommentsKeyOnTheManifest) {
+  desk.expectDialog("Freight Bills", [](os::Driver& d) {
+    d.type(q32::lookup::Search, "1002");
+    d.press(os::IdOk);
+  });
+  pro("/");
+  EXPECT_EQ(w.grid(id::Lines).row(0)[0], "1002");
+  EXPECT_EQ(w.grid(id::Lines).row(0)[4], "BOLT CO");
+  desk.expectDialog("Freight Bills", [](os::Driver& d) { d.press(os::IdCancel); });
+  pro("/");
+  EXPECT_EQ(w.grid(id::Lines).rows(), 1);
+  EXPECT_EQ(w.text(id::Pro), "");
+
+  w.type(id::Reference, "C1");
+  header();
+  w.press(btn::Accept);
+  desk.expectDialog("Comments", [](os::Driver& d) {
+    d.type(q32::comment::Text, "dock 4 only");
+    d.press(os::IdOk);
+  });
+  w.press(id::Comments);
+  EXPECT_EQ(rows("SELECT LINK,COMMENTS FROM VXRLTL54"), "C1|dock 4 only");
 }
 
 TEST_P(ManifestScreen, TractorAndDriverProposeFromTheirLatestManifests) {
