@@ -26,8 +26,8 @@ constexpr int kBatch = 500;
 
 std::string dateOf(int i) {
   // Manifests spread over about four years.
-  int day = i % 1440;
-  int year = 2020 + day / 360, month = day % 360 / 30 + 1, dom = day % 30 + 1;
+  int day = i % 1344;
+  int year = 2020 + day / 336, month = day % 336 / 28 + 1, dom = day % 28 + 1;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", month, dom, year);
   return buf;

@@ -216,6 +216,9 @@ bool loadLines(q32::Database& db, std::string_view reference, bool history, std:
 
 bool writeLines(q32::Database& db, std::string_view reference, const std::vector<Line>& lines,
                 q32::Failure& failure) {
+  // Few statements whatever the number of lines: numbers reserved in one block, rows inserted in
+  // batches, the index read once. A manifest of 150 pros is written in a handful of round trips.
+  constexpr std::size_t kBatch = 100;
   const std::string ref(reference);
   q32::Transaction tx(db);
   if (!tx.ok()) {
@@ -225,46 +228,57 @@ bool writeLines(q32::Database& db, std::string_view reference, const std::vector
   q32::Failure f;
   if (!run(db, q32::Sql("DELETE FROM VXRLTL51 WHERE LINK = ?").bind(ref), f))
     return rollbackWith(tx, failure, f);
+  long long recno = 0;
+  if (!lines.empty() &&
+      (recno = q32::nextNumber(db, "VXRLTL51", static_cast<long long>(lines.size()), 100, f)) < 1)
+    return rollbackWith(tx, failure, f);
+  for (std::size_t start = 0; start < lines.size(); start += kBatch) {
+    std::string text =
+        "INSERT INTO VXRLTL51 "
+        "(PRONUM,HM,PIECES,WEIGHT,CONSIGNEE,CITY,COLLECT,FB,LINK,RECNO,FAILURE,EXCEPTION,PRINT,"
+        "PICKUP) VALUES ";
+    const std::size_t end = std::min(lines.size(), start + kBatch);
+    for (std::size_t i = start; i < end; ++i)
+      text += (i > start ? "," : "") + std::string("(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    q32::Sql insert(text);
+    for (std::size_t i = start; i < end; ++i) {
+      const Line& l = lines[i];
+      insert.bind(trimmed(l.PRONUM)).bind(l.HM).bind(l.PIECES).bind(l.WEIGHT).bind(l.CONSIGNEE).bind(l.CITY);
+      insert.bind(l.COLLECT)
+          .bind(l.FB)
+          .bind(ref)
+          .bind(recno++)
+          .bind(l.FAILURE)
+          .bind(l.EXCEPTION)
+          .bind(l.PRINT);
+      insert.bind(l.PICKUP);
+    }
+    if (!run(db, insert, f)) return rollbackWith(tx, failure, f);
+  }
+  // The bill-to-manifest index keeps every pro ever saved on the manifest, once.
+  Rows indexed;
+  if (!query(db, q32::Sql("SELECT BILLNUMBER FROM VXRLTLMN WHERE MANIFEST = ?").bind(ref), indexed, f))
+    return rollbackWith(tx, failure, f);
+  std::vector<std::string> missing;
   for (const auto& l : lines) {
-    long long recno = q32::nextNumber(db, "VXRLTL51", 1, 100, f);
-    if (recno < 1) return rollbackWith(tx, failure, f);
     const std::string pro = trimmed(l.PRONUM);
-    if (!run(db,
-             q32::Sql(
-                 "INSERT INTO VXRLTL51 (PRONUM,HM,PIECES,WEIGHT,CONSIGNEE,CITY,COLLECT,FB,LINK,RECNO,FAILURE,"
-                 "EXCEPTION,PRINT,PICKUP) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                 .bind(pro)
-                 .bind(l.HM)
-                 .bind(l.PIECES)
-                 .bind(l.WEIGHT)
-                 .bind(l.CONSIGNEE)
-                 .bind(l.CITY)
-                 .bind(l.COLLECT)
-                 .bind(l.FB)
-                 .bind(ref)
-                 .bind(recno)
-                 .bind(l.FAILURE)
-                 .bind(l.EXCEPTION)
-                 .bind(l.PRINT)
-                 .bind(l.PICKUP),
-             f))
-      return rollbackWith(tx, failure, f);
-    Rows rows;
-    if (!query(
-            db,
-            q32::Sql("SELECT RECNO FROM VXRLTLMN WHERE BILLNUMBER = ? AND MANIFEST = ?").bind(pro).bind(ref),
-            rows, f, 1))
-      return rollbackWith(tx, failure, f);
-    if (!rows.empty()) continue;
-    long long mn = q32::nextNumber(db, "VXRLTLMN", 1, 100, f);
-    if (mn < 1) return rollbackWith(tx, failure, f);
-    if (!run(db,
-             q32::Sql("INSERT INTO VXRLTLMN (BILLNUMBER,MANIFEST,RECNO) VALUES(?,?,?)")
-                 .bind(pro)
-                 .bind(ref)
-                 .bind(mn),
-             f))
-      return rollbackWith(tx, failure, f);
+    auto same = [&](const std::string& p) { return p == pro; };
+    if (std::any_of(indexed.begin(), indexed.end(), [&](const auto& r) { return same(r[0]); }) ||
+        std::any_of(missing.begin(), missing.end(), same))
+      continue;
+    missing.push_back(pro);
+  }
+  long long mn = 0;
+  if (!missing.empty() &&
+      (mn = q32::nextNumber(db, "VXRLTLMN", static_cast<long long>(missing.size()), 100, f)) < 1)
+    return rollbackWith(tx, failure, f);
+  for (std::size_t start = 0; start < missing.size(); start += kBatch) {
+    std::string text = "INSERT INTO VXRLTLMN (BILLNUMBER,MANIFEST,RECNO) VALUES ";
+    const std::size_t end = std::min(missing.size(), start + kBatch);
+    for (std::size_t i = start; i < end; ++i) text += (i > start ? "," : "") + std::string("(?,?,?)");
+    q32::Sql insert(text);
+    for (std::size_t i = start; i < end; ++i) insert.bind(missing[i]).bind(ref).bind(mn++);
+    if (!run(db, insert, f)) return rollbackWith(tx, failure, f);
   }
   if (!tx.commit()) {
     failure = tx.failure();
@@ -331,26 +345,24 @@ Delivery deliverBill(q32::Database& db, const Header& m, const Line& line, doubl
       status214 = trimmed(*edi) == "1";
     }
   }
-  if (!run(db,
-           q32::Sql("UPDATE VXRLTL81 SET DELEXCCODE = ? WHERE BILLNUMBER = ?")
-               .bind(trimmed(line.FAILURE))
-               .bind(pro),
-           f))
-    return fail(f);
-  if (!run(db,
-           q32::Sql(status214 ? "UPDATE VXRLTL81 SET DELSTATUS = '1',DRIVER = ? WHERE BILLNUMBER = ?"
-                              : "UPDATE VXRLTL81 SET DRIVER = ? WHERE BILLNUMBER = ?")
-               .bind(trimmed(m.DRIVER))
-               .bind(pro),
-           f))
-    return fail(f);
+  // The failure code, the driver (with the 214 status), the date and the exception flag in one
+  // statement: the bill is written whole or not at all either way, in fewer round trips.
   long long changed = 0;
-  if (!run(db,
-           q32::Sql("UPDATE VXRLTL81 SET DELDATE = ?,EXEPTIONS = ? WHERE BILLNUMBER = ?")
-               .bindDate(trimmed(m.ENTDATE))
-               .bind(line.EXCEPTION == "1" ? "1" : "0")
-               .bind(pro),
-           f, &changed))
+  if (!rows.empty() &&
+      !run(
+          db,
+          q32::Sql(
+              status214
+                  ? "UPDATE VXRLTL81 SET DELEXCCODE = ?,DELSTATUS = '1',DRIVER = ?,DELDATE = ?,EXEPTIONS = ? "
+                    "WHERE BILLNUMBER = ?"
+                  : "UPDATE VXRLTL81 SET DELEXCCODE = ?,DRIVER = ?,DELDATE = ?,EXEPTIONS = ? WHERE "
+                    "BILLNUMBER = ?")
+              .bind(trimmed(line.FAILURE))
+              .bind(trimmed(m.DRIVER))
+              .bindDate(trimmed(m.ENTDATE))
+              .bind(line.EXCEPTION == "1" ? "1" : "0")
+              .bind(pro),
+          f, &changed))
     return fail(f);
   if (changed > 0) {
     d.ltl = true;
@@ -401,9 +413,11 @@ Delivery deliverBill(q32::Database& db, const Header& m, const Line& line, doubl
   return d;
 }
 
-void deliverManifest(q32::Database& db, const Header& m, std::vector<Line>& lines,
+bool deliverManifest(q32::Database& db, const Header& m, std::vector<Line>& lines,
                      const DeliveryQuestions& ask) {
   using V = freight::DeliveryDateCheck::Verdict;
+  // First every question, so that no answer is awaited with bills locked.
+  std::vector<Line*> todo;
   for (auto& line : lines) {
     if (line.PICKUP == "1") continue;
     auto check = freight::checkDeliveryDate(db, trimmed(line.PRONUM), trimmed(m.ENTDATE));
@@ -417,11 +431,29 @@ void deliverManifest(q32::Database& db, const Header& m, std::vector<Line>& line
       line.FB = "0";
       continue;
     }
-    q32::Failure f;
-    Delivery d = deliverBill(db, m, line, 0, f);
-    line.FB = d.outcome == Delivery::Outcome::Updated ? "1" : "0";
-    if (d.outcome == Delivery::Outcome::Updated && ask.delivered) ask.delivered(line, d);
+    todo.push_back(&line);
   }
+  if (todo.empty()) return true;
+  // Each bill is a savepoint of one transaction: a bill whose statements fail is left whole and
+  // the others go on; one commit for the manifest, not one disk flush per bill.
+  std::vector<std::pair<Line*, Delivery>> done;
+  q32::Transaction tx(db);
+  for (Line* line : todo) {
+    q32::Failure f;
+    Delivery d;
+    d.outcome = Delivery::Outcome::Failed;
+    if (tx.ok()) d = deliverBill(db, m, *line, 0, f);
+    line->FB = d.outcome == Delivery::Outcome::Updated ? "1" : "0";
+    if (d.outcome == Delivery::Outcome::Updated) done.emplace_back(line, d);
+  }
+  if (!tx.ok() || !tx.commit()) {
+    if (ask.failed) ask.failed(tx.failure());
+    for (auto& entry : done) entry.first->FB = "0";
+    return false;
+  }
+  if (ask.delivered)
+    for (auto& [line, d] : done) ask.delivered(*line, d);
+  return true;
 }
 
 // ---- trip sheet -----------------------------------------------------------------------------------

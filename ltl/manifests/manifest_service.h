@@ -105,10 +105,12 @@ struct DeliveryQuestions {
   std::function<void(const Line& line, const Delivery& delivery)> delivered;
 };
 // The delivery update of every line that is not a pickup: the delivery-date check of the bill
-// screen, then deliverBill. Each line's FB becomes "1" when its bill was updated and "0" when it
-// is no bill or its update failed (a refused or declined line keeps its FB); the lines are not
-// written back here.
-void deliverManifest(q32::Database& db, const Header& manifest, std::vector<Line>& lines,
+// screen for each (all questions first), then deliverBill for each, every bill a savepoint of one
+// transaction. Each line's FB becomes "1" when its bill was updated and "0" when it is no bill or
+// its update failed (a refused or declined line keeps its FB); the lines are not written back
+// here. False when the transaction could not be committed: then no bill was updated and every
+// line tried is marked "0".
+bool deliverManifest(q32::Database& db, const Header& manifest, std::vector<Line>& lines,
                      const DeliveryQuestions& questions);
 
 // ---- trip sheet -----------------------------------------------------------------------------------

@@ -261,7 +261,7 @@ TEST_P(ManifestService, ManifestDeliveryGoesOnPastAFailedBill) {
   lines[3].PICKUP = "1";  // a pickup stop is not delivered
   lines[3].FB = "1";
   // The first bill's last update fails: that bill is left whole, the next one is delivered.
-  db().injectFault(q32::FaultPlan{0, "SET DELDATE", Effect::FailStatement});
+  db().injectFault(q32::FaultPlan{0, "SET DELEXCCODE", Effect::FailStatement});
   std::vector<std::string> delivered;
   DeliveryQuestions ask;
   ask.delivered = [&](const Line& l, const Delivery&) { delivered.push_back(l.PRONUM); };
@@ -275,6 +275,17 @@ TEST_P(ManifestService, ManifestDeliveryGoesOnPastAFailedBill) {
   EXPECT_EQ(rows("SELECT BILLNUMBER,DELDATE,DRIVER,DELEXCCODE FROM VXRLTL81 ORDER BY BILLNUMBER"),
             "1001|||;1002|03/05/2026|D1|");
   EXPECT_EQ(rows("SELECT DRIVER FROM VXRLOG84 WHERE ACTION = '3'"), "");
+
+  // A commit that fails leaves every bill as it was, and says so on every line.
+  const std::string before = rows("SELECT BILLNUMBER,DELDATE,DRIVER FROM VXRLTL81 ORDER BY BILLNUMBER");
+  m.ENTDATE = "03/06/2026";
+  std::vector<Line> again = {line("1001"), line("1002")};
+  db().injectFault(q32::FaultPlan{0, "COMMIT", Effect::FailStatement});
+  EXPECT_FALSE(deliverManifest(db(), m, again, {}));
+  db().clearFault();
+  EXPECT_EQ(again[0].FB, "0");
+  EXPECT_EQ(again[1].FB, "0");
+  EXPECT_EQ(rows("SELECT BILLNUMBER,DELDATE,DRIVER FROM VXRLTL81 ORDER BY BILLNUMBER"), before);
 }
 
 TEST_P(ManifestService, TripSheetNeedsTractorDriverDepartTimeAndATrailer) {
