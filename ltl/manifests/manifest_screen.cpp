@@ -554,7 +554,10 @@ bool PVvxrltl50Dlg::DeliveryUpdate() {
                      "This Routine will Update the Freight Bills\nWith the Del Date and Driver\nContinue?",
                      "Tallowmere", os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
     return false;
+  // The manifest is stored (and so checked) first: bills are never written from a manifest that
+  // cannot be saved.
   writeBackEditedLine();
+  if ((changed() || !data().stored()) && !Accept()) return false;
   os::WaitCursor wait;
   manifests::DeliveryQuestions ask;
   ask.goOn = [&](const std::string& text) {

@@ -315,6 +315,19 @@ TEST_P(ManifestScreen, DeliveryUpdateWritesBillsAndSkipsRefusedDates) {
   EXPECT_FALSE(w.text(id::Reference).empty());
 }
 
+TEST_P(ManifestScreen, DeliveryUpdateWritesNoBillFromAManifestThatCannotBeSaved) {
+  w.type(id::Reference, "X1");
+  w.type(id::EntDate, "03/05/2026");
+  pro("1001");
+  desk.expectBox("This Routine will Update the Freight Bills\nWith the Del Date and Driver\nContinue?",
+                 "Tallowmere", Answer::Yes);
+  desk.expectBox("Bill Rep is Required", "Missing Data", Answer::Ok);
+  w.press(id::FreightBills);
+  EXPECT_EQ(desk.pendingScript(), std::vector<std::string>{});
+  EXPECT_EQ(rows("SELECT DELDATE FROM VXRLTL81 WHERE BILLNUMBER = '1001'"), "");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL50"), "0");
+}
+
 TEST_P(ManifestScreen, DeliveryUpdateMarksBillsForTheWebWhenTheCustomerSendsThem) {
   exec({"INSERT INTO VXRTR76 (RECNO,REFERENCE,SNDLTL) VALUES (1,'C1','1')",
         "INSERT INTO VXRTR76 (RECNO,REFERENCE,SNDLTL) VALUES (2,'C2','0')"});
