@@ -253,6 +253,12 @@ TEST_P(ManifestScreen, SaveChecksInOrderAndWritesNothingOnRefusal) {
   w.type(id::EndHub, "");
   w.press(btn::Accept);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL50 WHERE REFERENCE = 'O''B'"), "1");
+  // A number longer than the field takes is cut to its six characters.
+  w.press(btn::New);
+  w.type(id::Reference, "ABCDEFGHIJ");
+  header();
+  w.press(btn::Accept);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL50 WHERE REFERENCE = 'ABCDEF'"), "1");
   // A stored manifest renumbered to one in use.
   w.type(id::Reference, "TAKEN");
   desk.expectBox("Manifest Must Be Unique", "Duplication", Answer::Ok);
@@ -370,6 +376,31 @@ TEST_P(ManifestScreen, TripSheetNeedsCrewThenMakesTripAndLocks) {
   EXPECT_TRUE(w.checked(id::Transferred));
   EXPECT_TRUE(w.readOnly(id::Tractor));
   EXPECT_FALSE(w.enabled(id::TripSheet));
+}
+
+TEST_P(ManifestScreen, FailedTripSheetSaysSoAndLeavesTheManifestOpen) {
+  w.type(id::Reference, "T8");
+  header();
+  w.type(id::Tractor, "T1");
+  w.type(id::Driver, "D1");
+  w.type(id::Trailer1, "TR1");
+  w.type(id::OrigTime, "0600");
+  pro("1001");
+  w.press(btn::Accept);
+  db().injectFault(q32::FaultPlan{0, "INSERT INTO VXRTR11", q32::FaultPlan::Effect::FailStatement});
+  desk.expectBox("Transfer this manifest to Trip Sheets?", "Tallowmere", Answer::Ok);
+  desk.expectBox("Transfer Failed", "Tallowmere", Answer::Ok);
+  w.press(id::TripSheet);
+  db().clearFault();
+  EXPECT_EQ(desk.pendingScript(), std::vector<std::string>{});
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTR01"), "0");
+  EXPECT_EQ(rows("SELECT TRANSFERED,PRONUM FROM VXRLTL50"), "0|");
+  EXPECT_TRUE(w.enabled(id::TripSheet));
+  // The next trip sheet takes the next number: the failed one's is not used again.
+  desk.expectBox("Transfer this manifest to Trip Sheets?", "Tallowmere", Answer::Ok);
+  desk.expectBox("Trip Sheet : 701 was Created", "Tallowmere", Answer::Ok);
+  w.press(id::TripSheet);
+  EXPECT_EQ(rows("SELECT PRONUMBER FROM VXRTR01"), "701");
 }
 
 TEST_P(ManifestScreen, PrintCallsTheReportModuleOrSaysWhatIsMissing) {
