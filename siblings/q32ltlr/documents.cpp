@@ -632,7 +632,7 @@ Made pickupList(q32::Database& db, const std::string& startDate, const std::stri
       ", ");
   Document& doc = *m.doc;
   doc.section("Pick Ups", filters);
-  doc.table({{"Date", 56, Align::Left, 1},
+  doc.table({{"Date", 64, Align::Left, 1},
              {"Shipper Name", 0, Align::Left, 2},
              {"Orig Term", 34, Align::Left, 1},
              {"Consignee", 0, Align::Left, 2},
@@ -699,7 +699,7 @@ Made repetitivePickups(q32::Database& db, const std::string& filter) {
                    "No repetitive pickups were generated from " + dates[0] + " to " + dates[1] + ".");
   Document& doc = *m.doc;
   doc.section("Repetitive Pickups Generated", dates[0] + " to " + dates[1]);
-  doc.table({{"Date", 60, Align::Left, 1},
+  doc.table({{"Date", 64, Align::Left, 1},
              {"Shipper", 60, Align::Left, 1},
              {"Name", 0, Align::Left, 2},
              {"City", 0, Align::Left, 2},
@@ -742,7 +742,7 @@ Made arTransfer(q32::Database& db, const std::string& run, const std::string& ti
   Document& doc = *m.doc;
   doc.section(trim(title).empty() ? "A/R Transfer" : trim(title), "Run " + key);
   doc.table({{"Bill #", 60, Align::Left, 1},
-             {"Date", 56, Align::Left, 1},
+             {"Date", 64, Align::Left, 1},
              {"Bill To", 56, Align::Left, 1},
              {"Name", 0, Align::Left, 2},
              {"PO #", 60, Align::Left, 1},
@@ -787,7 +787,7 @@ Made apTransfer(q32::Database& db, const std::string& run, const std::string& ti
              {"Name", 0, Align::Left, 2},
              {"Bill #", 58, Align::Left, 1},
              {"Invoice", 60, Align::Left, 1},
-             {"Inv Date", 54, Align::Left, 1},
+             {"Inv Date", 64, Align::Left, 1},
              {"Expense Acct", 58, Align::Left, 1},
              {"Amount", 58, Align::Right, 1},
              {"Error", 0, Align::Left, 4}});
@@ -832,7 +832,7 @@ Made payAuthorizations(q32::Database& db, const std::string& vendor) {
              {"CL Pro#", 56, Align::Left, 1},
              {"BOL #", 52, Align::Left, 1},
              {"Invoice", 58, Align::Left, 1},
-             {"Date", 54, Align::Left, 1},
+             {"Date", 64, Align::Left, 1},
              {"Proj Amt", 56, Align::Right, 1},
              {"Vend Amt", 56, Align::Right, 1},
              {"Pay Amt", 56, Align::Right, 1}});

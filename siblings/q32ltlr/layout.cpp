@@ -133,7 +133,7 @@ struct Document::Impl {
     fonts[Small] = make(7.5, false);
     fonts[SmallBold] = make(7.5, true);
     fonts[Name] = make(13, true);
-    fonts[Title] = make(14, true);
+    fonts[Title] = make(12.5, true);
     fonts[Subtitle] = make(10, false);
     for (int i = 0; i < FontCount; ++i) lineHeight[i] = QFontMetricsF(fonts[i], device).height() / scale;
   }
@@ -225,7 +225,7 @@ struct Document::Impl {
     sectionPages[page().section] = page().number;
     const SectionCmd& s = sections.back();
 
-    double half = kBodyWidth * 0.55;
+    double half = kBodyWidth * 0.4;  // the carrier; the title has the rest
     double yl = kMargin;
     for (const QString& l : wrap(qs(carrier.name), Name, half, 2)) {
       text(kMargin, yl, half, l, Name);
