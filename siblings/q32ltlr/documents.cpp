@@ -741,13 +741,13 @@ Made arTransfer(q32::Database& db, const std::string& run, const std::string& ti
   if (rows.empty()) return nothing(std::move(m), "There are no freight bills in posting run " + key + ".");
   Document& doc = *m.doc;
   doc.section(trim(title).empty() ? "A/R Transfer" : trim(title), "Run " + key);
-  doc.table({{"Bill #", 60, Align::Left, 1},
-             {"Date", 64, Align::Left, 1},
-             {"Bill To", 56, Align::Left, 1},
-             {"Name", 0, Align::Left, 2},
-             {"PO #", 60, Align::Left, 1},
+  doc.table({{"Bill #", 50, Align::Left, 1},
+             {"Date", 62, Align::Left, 1},
+             {"Bill To", 50, Align::Left, 1},
+             {"Name", 100, Align::Left, 2},
+             {"PO #", 50, Align::Left, 1},
              {"A/R Cat", 40, Align::Left, 1},
-             {"Amount", 62, Align::Right, 1},
+             {"Amount", 60, Align::Right, 1},
              {"Error", 0, Align::Left, 4}});
   q32::Decimal total, good;
   int errors = 0;
@@ -783,13 +783,13 @@ Made apTransfer(q32::Database& db, const std::string& run, const std::string& ti
   if (rows.empty()) return nothing(std::move(m), "There are no vendor payments in posting run " + key + ".");
   Document& doc = *m.doc;
   doc.section(trim(title).empty() ? "A/P Transfer" : trim(title), "Run " + key);
-  doc.table({{"Vendor", 50, Align::Left, 1},
-             {"Name", 0, Align::Left, 2},
-             {"Bill #", 58, Align::Left, 1},
-             {"Invoice", 60, Align::Left, 1},
-             {"Inv Date", 64, Align::Left, 1},
-             {"Expense Acct", 58, Align::Left, 1},
-             {"Amount", 58, Align::Right, 1},
+  doc.table({{"Vendor", 46, Align::Left, 1},
+             {"Name", 90, Align::Left, 2},
+             {"Bill #", 52, Align::Left, 1},
+             {"Invoice", 56, Align::Left, 1},
+             {"Inv Date", 62, Align::Left, 1},
+             {"Expense Acct", 50, Align::Left, 2},
+             {"Amount", 56, Align::Right, 1},
              {"Error", 0, Align::Left, 4}});
   q32::Decimal total, good;
   int errors = 0;
