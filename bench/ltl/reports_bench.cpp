@@ -182,6 +182,12 @@ void BM_ManifestBatch200(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
   fs::remove(file);
 }
-BENCHMARK(BM_ManifestBatch200)->ArgName("pg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManifestBatch200)
+    ->ArgName("pg")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4)
+    ->UseRealTime();
 
 }  // namespace

@@ -255,7 +255,10 @@ Carrier carrierOf(q32::Database& db) {
   return c;
 }
 
-Made invoices(q32::Database& db, const std::vector<std::string>& keys, bool byRecno) {
+Made invoices(q32::Database& db, const std::vector<std::string>& given, bool byRecno) {
+  std::vector<std::string> keys;
+  for (auto& k : given)
+    if (!trim(k).empty()) keys.push_back(trim(k));
   Made m = start(db, keys.size() == 1 ? "invoice" : "invoices", keys.empty() ? "" : keys.front());
   std::vector<std::string> missing;
   int bills = 0;

@@ -80,6 +80,7 @@ Delivered deliver(const Made& made) {
     return d;
   }
   std::string file = outputFile();
+  std::string failedPrinter;
   if (file.empty()) {
     std::string printer = os::getProfileString("FreightBills", "DefPrinter", "", q32::settings::kLocalFile);
     auto printers = os::desktop().printers();
@@ -93,13 +94,16 @@ Delivered deliver(const Made& made) {
       device.setPrinterName(QString::fromStdString(printer));
       device.setFullPage(true);
       device.setDocName(QString::fromStdString(made.kind + " " + made.key));
-      if (!made.doc->paint(device, d.error)) return d;
-      d.ok = true;
-      d.where = "printer " + printer;
-      d.pages = made.doc->pageCount();
-      std::lock_guard lock(stateMutex);
-      lastPath = d.where;
-      return d;
+      if (made.doc->paint(device, why)) {
+        d.ok = true;
+        d.where = "printer " + printer;
+        d.pages = made.doc->pageCount();
+        std::lock_guard lock(stateMutex);
+        lastPath = d.where;
+        return d;
+      }
+      // The printer refused it: the document is kept as a file rather than lost.
+      failedPrinter = "printer " + printer + " failed (" + why + "); ";
     }
     fs::path folder = reportsFolder();
     std::error_code ec;
@@ -121,7 +125,7 @@ Delivered deliver(const Made& made) {
     return d;
   }
   d.ok = true;
-  d.where = file;
+  d.where = failedPrinter + file;
   d.pages = made.doc->pageCount();
   {
     std::lock_guard lock(stateMutex);

@@ -259,6 +259,25 @@ TEST_P(Delivery, WithoutAFileOrPrinterTheDocumentGoesToTheReportsFolderUnderASaf
   EXPECT_EQ(filesIn(dir_ / "settings" / "reports").size(), 2u);
 }
 
+TEST_P(Delivery, TheWorkstationsPrinterTakesTheDocumentWhenTheMachineHasIt) {
+  ASSERT_TRUE(os::writeProfileString("FreightBills", "DefPrinter", "Office", q32::settings::kLocalFile));
+  desk.setPrinters({"Laser", "Office"});
+  bill("200210", 21, {{"1", "Boxes", "50", "10", "1.00", "9.00"}});
+  fn<sib::SetBillNumberFn>(sib::kReports, "SetBillNumber")("200210");
+  EXPECT_EQ(fn<sib::DoInvoiceFn>(sib::kReports, "DoInvoice")(0), 1);
+  // Sent to the printer; when this machine's print system refuses it, the document is kept in the
+  // reports folder instead of being lost.
+  std::string note = sibtest::onlyCall("DoInvoice").note;
+  auto files = filesIn(dir_ / "settings" / "reports");
+  if (note.find("printer Office, 1 page") == std::string::npos) {
+    EXPECT_NE(note.find("printer Office failed ("), std::string::npos) << note;
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(pdfText(files[0]).find("Pro # 200210"), std::string::npos);
+  } else {
+    EXPECT_TRUE(files.empty());
+  }
+}
+
 TEST_P(Delivery, AReportsFolderThatCannotBeMadeIsSaidAndNothingIsLeft) {
   std::ofstream(dir_ / "settings" / "reports") << "a file where the folder should be";
   bill("200200", 20, {{"1", "Boxes", "50", "10", "1.00", "9.00"}});
