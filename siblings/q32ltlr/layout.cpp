@@ -277,8 +277,11 @@ struct Document::Impl {
       colW.push_back(w);
       x += w;
     }
-    // The heading and at least one row go together.
-    need(rowHeight(headingCells(), SmallBold) + lineHeight[Body] + 2 * kPad);
+    // The heading and at least one row go together; a new page for them gets the heading once.
+    double h = rowHeight(headingCells(), SmallBold) + lineHeight[Body] + 2 * kPad;
+    table = nullptr;
+    need(h);
+    table = &t;
     tableHeading();
   }
 

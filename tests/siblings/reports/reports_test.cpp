@@ -198,6 +198,25 @@ TEST_P(Layout, AccentsAndMarkupPrintAsTheyAreAndLongTextStaysInItsColumn) {
 
 LTL_ENGINES(Layout);
 
+TEST(DocumentLayout, ATableThatStartsAtTheFootOfAPageTakesItsHeadingOnceToTheNext) {
+  ltlr::Document doc({"Carrier", {"Street"}});
+  doc.section("Title", "Sub");
+  doc.space(640);  // the page is all but full
+  doc.table({{"Alpha", 100}, {"Beta", 0}});
+  for (int i = 0; i < 80; ++i) doc.row({"a" + std::to_string(i), "b"});
+  doc.endTable();
+  char pattern[] = "/tmp/ltl-layout-XXXXXX";
+  fs::path dir = mkdtemp(pattern), pdf = dir / "t.pdf";
+  std::string error;
+  ASSERT_TRUE(doc.writePdf(pdf.string(), error)) << error;
+  auto p = pages(pdfText(pdf));
+  ASSERT_EQ(static_cast<int>(p.size()), doc.pageCount());
+  ASSERT_GE(p.size(), 3u);
+  EXPECT_EQ(count(p[0], "Alpha"), 0) << "a heading left alone at the foot of the page";
+  for (size_t i = 1; i < p.size(); ++i) EXPECT_EQ(count(p[i], "Alpha"), 1) << "page " << i + 1;
+  fs::remove_all(dir);
+}
+
 // ---- not found, folders, file names -----------------------------------------------------------
 
 class Delivery : public ReportTest {};
