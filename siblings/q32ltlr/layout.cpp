@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <variant>
 
@@ -27,6 +28,15 @@ bool ensureGraphics(std::string& error) {
     return false;
   }
   // A host without Qt (the command-line host, tests): an application that only draws, never shows.
+  // It has no use for a runtime folder, so Qt's warning about a missing one is not passed on.
+  static QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
+        if (previous)
+          previous(type, context, message);
+        else
+          std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+      });
   static int argc = 3;
   static char name[] = "ltl-reports", option[] = "-platform", platform[] = "offscreen";
   static char* argv[] = {name, option, platform, nullptr};
