@@ -29,8 +29,8 @@ bool ensureGraphics(std::string& error) {
   }
   // A host without Qt (the command-line host, tests): an application that only draws, never shows.
   // It has no use for a runtime folder, so Qt's warning about a missing one is not passed on.
-  static QtMessageHandler previous = qInstallMessageHandler(
-      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
         if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) return;
         if (previous)
           previous(type, context, message);
