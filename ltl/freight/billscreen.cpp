@@ -331,6 +331,10 @@ void PVvxrltl85Dlg::setupWindow() {
     quotes::BillFromQuote from;
     q32::Failure f;
     if (quote >= 1 && db_ && quotes::LoadBillFromQuote(*db_, quote, from, f)) {
+      // What a new bill starts with where the quote has nothing to say.
+      from.bill.ARACCOUNT = config_.arCategory;
+      from.bill.SERVTYPE = config_.defaultServiceType;
+      from.bill.USEZIPCODE = "1";
       fillNewBill(from.bill, from.lines, from.poNumbers);
       setText(ids::InvoiceAmt, from.invoiceAmount);
       markFromQuote(from.bill.QUOTENUM);

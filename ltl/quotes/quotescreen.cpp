@@ -85,11 +85,20 @@ int indexOf(std::string_view stored, int count) {
   return i < count ? i : 0;
 }
 
+std::filesystem::path& mailProgram() {
+  static std::filesystem::path program;
+  return program;
+}
+
 bool plainNumber(std::string_view s) {
   return q32::Decimal::parse(trimmed(s)).has_value();
 }
 
 }  // namespace
+
+void setQuoteMailProgram(std::filesystem::path program) {
+  mailProgram() = std::move(program);
+}
 
 PVvxrltlq1Dlg::PVvxrltlq1Dlg(os::Hwnd parent)
     : SQLViewDlg(parent, ids::quoteScreenTemplate(), "PVvxrltlq1Dlg") {
@@ -283,6 +292,7 @@ bool PVvxrltlq1Dlg::canClose() {
 void PVvxrltlq1Dlg::clearToNew() {
   quote_ = Quote();
   creditAtLoad_.clear();
+  givenUp_.clear();
   quoteToScreen(quote_);
   setText(ids::QuoteNum, "AUTO");
   setText(ids::QDate, q32::Date::today().mdy());
@@ -484,6 +494,7 @@ bool PVvxrltlq1Dlg::Accept() {
     freight::BoxMessages mailMessages(HWindow());
     accounting::MailOptions options;
     options.statusWindow = HWindow();
+    options.program = mailProgram();
     accounting::SendCreditMail(
         *db_,
         quotes::QuoteCreditMailBody(trimmed(q.get("REFERENCE")), trimmed(q.get("BILLTO")),
@@ -695,11 +706,18 @@ void PVvxrltlq1Dlg::RefreshList() {
 
 // ---- fields -------------------------------------------------------------------------------------
 
-bool PVvxrltlq1Dlg::lookup(int id) {
+bool PVvxrltlq1Dlg::lookup(int id, bool fromExit) {
   std::string value = trimmed(text(id)).substr(0, 50);
+  // A value whose lookup the clerk gave up on is let go (the save names it), not asked about again.
+  if (fromExit) {
+    auto it = givenUp_.find(id);
+    if (it != givenUp_.end() && it->second == value) return true;
+  }
+  const std::string asked = value;
   if (id == ids::Consignee || id == ids::Shipper) {
     auto pick = searchCustomersAndStops(HWindow(), value);
     if (!pick) {
+      givenUp_[id] = asked;
       focusField(id);
       return false;
     }
@@ -723,6 +741,7 @@ bool PVvxrltlq1Dlg::lookup(int id) {
     return false;
   double r = ::SearchWin(HWindow(), l.byName, value, l.spec, l.statement, "", "", l.title);
   if (r <= 0) {
+    givenUp_[id] = asked;
     focusField(id);
     return false;
   }
@@ -741,7 +760,7 @@ bool PVvxrltlq1Dlg::partyLeft(bool consignee) {
                                       "REFERENCE = ?",
                                       q32::Ident(stop ? "VXRTR59" : "VXRAR50"))
                          .bind(ref));
-  if (row.empty()) return lookup(field);
+  if (row.empty()) return lookup(field, true);
   const int base = consignee ? ids::ConName : ids::ShipName;
   for (int i = 0; i < 6; ++i) setText(base + i, row[1 + i]);
   const std::string recno = std::to_string(freight::recnoOf(row[0]));
@@ -759,7 +778,7 @@ bool PVvxrltlq1Dlg::billToLeft() {
   setText(ids::BillTo, billTo);
   if (billTo.empty()) return true;
   auto name = readRow(q32::Sql("SELECT NAME FROM VXRAR50 WHERE REFERENCE = ?").bind(billTo));
-  if (name.empty()) return lookup(ids::BillTo);
+  if (name.empty()) return lookup(ids::BillTo, true);
   setText(ids::BillName, name[0]);
   // The customer's default billing type and discount for quotes.
   auto d = readRow(
@@ -781,7 +800,7 @@ bool PVvxrltlq1Dlg::vendorLeft() {
     return true;
   }
   auto row = readRow(q32::Sql("SELECT NAME FROM VXRLTL29 WHERE REFERENCE = ?").bind(v));
-  if (row.empty()) return lookup(ids::Vendor);
+  if (row.empty()) return lookup(ids::Vendor, true);
   setText(ids::VendName, row[0]);
   return true;
 }
@@ -802,13 +821,7 @@ bool PVvxrltlq1Dlg::fieldLeft(int id) {
       setText(id, t);
       if (t.empty()) return true;
       auto found = exists("VXRLTL87", t);
-      if (found && !*found) return lookup(id);
-      return true;
-    }
-    case ids::SalesRep: {
-      const std::string rep = trimmed(text(id));
-      setText(id, rep);
-      if (!rep.empty() && !quotes::ValidSalesRep(rep)) return refuse(id, "Invalid Sales Rep", "Invalid Data");
+      if (found && !*found) return lookup(id, true);
       return true;
     }
     default:

@@ -20,6 +20,8 @@
 //   Lines            Pieces, Wt(lbs), Rate/CWT and Amount numbers ("%s Must Be a Number")
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,10 @@
 #include "q32015/mywin.h"
 
 namespace ltl {
+
+// The mail program the credit e-mail of a new quote is sent with; empty (the default) is sndmail
+// found as every e-mail finds it. For tests and sites with a mail program of their own.
+void setQuoteMailProgram(std::filesystem::path program);
 
 class PVvxrltlq1Dlg : public q32::SQLViewDlg, public RecordScreen {
  public:
@@ -67,7 +73,7 @@ class PVvxrltlq1Dlg : public q32::SQLViewDlg, public RecordScreen {
   bool offerSave(bool move);
   bool move(bool forward);
   bool validate();
-  bool lookup(int id);
+  bool lookup(int id, bool fromExit = false);
   bool fieldLeft(int id);
   bool partyLeft(bool consignee);
   bool billToLeft();
@@ -94,6 +100,7 @@ class PVvxrltlq1Dlg : public q32::SQLViewDlg, public RecordScreen {
   bool consStop_ = false, shipStop_ = false;
   bool sendEmail_ = false;
   rating::RatingContext ratingCtx_;
+  std::map<int, std::string> givenUp_;  // field -> the value whose lookup was cancelled
 };
 
 }  // namespace ltl

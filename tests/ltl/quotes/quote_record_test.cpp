@@ -23,7 +23,14 @@ using ltl::freight::KeptMessages;
 
 BillLine line(std::string pieces, std::string descript, std::string cls, std::string weight,
               std::string total = {}) {
-  return {std::move(pieces), "", std::move(descript), std::move(cls), std::move(weight), "", std::move(total), 0,
+  return {std::move(pieces),
+          "",
+          std::move(descript),
+          std::move(cls),
+          std::move(weight),
+          "",
+          std::move(total),
+          0,
           ""};
 }
 
@@ -82,8 +89,8 @@ TEST_P(QuoteRecord, CounterValuesGiveFiveDigitNumbersAndMoveOn) {
     const char* counter;  // SQL text for NEXTQNUM
     std::string number, after;
   } cases[] = {
-      {"NULL", "10000", "10001"},   {"''", "10000", "10001"},     {"'5'", "10000", "10001"},
-      {"'9998'", "10000", "10001"}, {"'9999'", "10000", "10001"}, {"'10000'", "10000", "10001"},
+      {"NULL", "10000", "10001"},    {"''", "10000", "10001"},     {"'5'", "10000", "10001"},
+      {"'9998'", "10000", "10001"},  {"'9999'", "10000", "10001"}, {"'10000'", "10000", "10001"},
       {"'12345'", "12345", "12346"}, {"'abc'", "10000", "10001"},
   };
   for (const auto& c : cases) {
@@ -133,12 +140,14 @@ TEST_P(QuoteRecord, NewQuoteGetsItsNumberStampLinesAndPoNumbers) {
   EXPECT_TRUE(out.numberAllocated);
   EXPECT_EQ(in.quote.get("REFERENCE"), "10000");
   EXPECT_GE(in.quote.RECNO, 1);
-  EXPECT_EQ(rows("SELECT REFERENCE,ENTEREDBY,ENTERDATE,BILLTO FROM VXRLTLQ1"), "10000|clerk|03/10/2024|ACME01");
+  EXPECT_EQ(rows("SELECT REFERENCE,ENTEREDBY,ENTERDATE,BILLTO FROM VXRLTLQ1"),
+            "10000|clerk|03/10/2024|ACME01");
   // The apostrophe is stored as a backquote; the entry row is not stored.
   EXPECT_EQ(rows("SELECT REFERENCE,PIECES,DESCRIPT,CLASS,WEIGHT FROM VXRLTLQ2 ORDER BY RECNO"),
             "10000|2|Bob`s crates|85|400.5;10000|1|Pallet|100|99.5");
-  EXPECT_EQ(rows("SELECT SOURCEREF,CUSTREF,SOURCE,PUDATE,ORIGCITY,DESTCITY,PONUMBER FROM VXRTRPO ORDER BY RECNO"),
-            "10000|ACME01|Q|03/10/2024|Cleveland|Columbus|PO-1;10000|ACME01|Q|03/10/2024|Cleveland|Columbus|PO-2");
+  EXPECT_EQ(
+      rows("SELECT SOURCEREF,CUSTREF,SOURCE,PUDATE,ORIGCITY,DESTCITY,PONUMBER FROM VXRTRPO ORDER BY RECNO"),
+      "10000|ACME01|Q|03/10/2024|Cleveland|Columbus|PO-1;10000|ACME01|Q|03/10/2024|Cleveland|Columbus|PO-2");
   EXPECT_EQ(scalar("SELECT SOURCERCNO FROM VXRTRPO WHERE PONUMBER = 'PO-1'"), std::to_string(in.quote.RECNO));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTLQ3"), "0");  // a new quote has no edit yet
 
@@ -191,7 +200,8 @@ TEST_P(QuoteRecord, CreditStatusChangeIsLoggedOnceWithItsTexts) {
 }
 
 TEST_P(QuoteRecord, SavesAreAllOrNothing) {
-  const std::vector<std::string> tables = {"VXRLTLQ1", "VXRLTLQ2", "VXRLTLQ3", "VXRLTLQ4", "VXRTRPO", "VXRLTL20"};
+  const std::vector<std::string> tables = {"VXRLTLQ1", "VXRLTLQ2", "VXRLTLQ3",
+                                           "VXRLTLQ4", "VXRTRPO",  "VXRLTL20"};
   for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
     SCOPED_TRACE(effect == q32::FaultPlan::Effect::FailStatement ? "failed statement" : "dropped connection");
     exec({"DELETE FROM VXRLTLQ1", "DELETE FROM VXRLTLQ2", "DELETE FROM VXRLTLQ3", "DELETE FROM VXRLTLQ4",
@@ -245,25 +255,26 @@ TEST_P(QuoteRecord, DeleteTakesLinesAndPoNumbersOfThatQuoteOnly) {
 // ---- the list -----------------------------------------------------------------------------------
 
 TEST_P(QuoteRecord, ListShowsTextsSumsAndTheInvoiceTotalFallback) {
-  exec({"INSERT INTO VXRLTLQ1 (REFERENCE,QDATE,SHIPZIP,CONZIP,QTYPE,QSTATUS,COMPLETED,RECNO,BILLTO,BILLNAME,"
-        "CRSTATUS,INVAMT,ORIGTEM,DESTTERM,SALESREP) VALUES "
-        "('10000',{03/01/2024},'44103','43215','0','0','1',1,'ACME01','Acme','3','','CLE','DAY','JS')",
-        "INSERT INTO VXRLTLQ1 (REFERENCE,QDATE,SHIPZIP,CONZIP,QTYPE,QSTATUS,COMPLETED,RECNO,BILLTO,BILLNAME,"
-        "CRSTATUS,INVAMT,ORIGTEM,DESTTERM,SALESREP) VALUES "
-        "('10001',{03/05/2024},'','','1','2','',2,'17270','Road','1','75.00','DAY','CLE','MK')",
-        "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
-        "('10000','2','Crates','400.4','120.00',1)",
-        "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
-        "('10000','3','Drums','100.3','30.00',2)",
-        "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
-        "('10000','','Invoice Total','','150.00',3)"});
+  exec(
+      {"INSERT INTO VXRLTLQ1 (REFERENCE,QDATE,SHIPZIP,CONZIP,QTYPE,QSTATUS,COMPLETED,RECNO,BILLTO,BILLNAME,"
+       "CRSTATUS,INVAMT,ORIGTEM,DESTTERM,SALESREP) VALUES "
+       "('10000',{03/01/2024},'44103','43215','0','0','1',1,'ACME01','Acme','3','','CLE','DAY','JS')",
+       "INSERT INTO VXRLTLQ1 (REFERENCE,QDATE,SHIPZIP,CONZIP,QTYPE,QSTATUS,COMPLETED,RECNO,BILLTO,BILLNAME,"
+       "CRSTATUS,INVAMT,ORIGTEM,DESTTERM,SALESREP) VALUES "
+       "('10001',{03/05/2024},'','','1','2','',2,'17270','Road','1','75.00','DAY','CLE','MK')",
+       "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
+       "('10000','2','Crates','400.4','120.00',1)",
+       "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
+       "('10000','3','Drums','100.3','30.00',2)",
+       "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
+       "('10000','','Invoice Total','','150.00',3)"});
   std::vector<ListRow> rows;
   q32::Failure f;
   ASSERT_TRUE(ListQuotes(db(), {}, rows, f)) << f.text();
   ASSERT_EQ(rows.size(), 2u);
   // Newest first.
-  EXPECT_EQ(rows[0], (ListRow{"10001", "03/05/2024", "17270", "Road", "", "", "0", "0", "75.00", "30 Day", "Closed",
-                              "", "Passed", 2}));
+  EXPECT_EQ(rows[0], (ListRow{"10001", "03/05/2024", "17270", "Road", "", "", "0", "0", "75.00", "30 Day",
+                              "Closed", "", "Passed", 2}));
   EXPECT_EQ(rows[1], (ListRow{"10000", "03/01/2024", "ACME01", "Acme", "44103", "43215", "501", "5", "150.00",
                               "One Time", "Prelim", "X", "Updated", 1}));
 
