@@ -547,9 +547,11 @@ bool ListQuotes(q32::Database& db, const ListFilter& filter, std::vector<ListRow
     q32::Decimal weight, pieces;
     std::string invoiceTotal;
     for (const auto& l : lines) {
+      if (trimmed(l[0]) == freight::kInvoiceTotal) invoiceTotal = trimmed(l[2]);
+      // Summary lines repeat the freight lines' totals (Invoice Total carries pieces and weight).
+      if (freight::isSummaryLine(l[0])) continue;
       weight += q32::Decimal::numval(l[1]);
       pieces += q32::Decimal::numval(l[3]);
-      if (trimmed(l[0]) == freight::kInvoiceTotal) invoiceTotal = trimmed(l[2]);
     }
     row.weight = weight.rounded(0).format(0);
     row.pieces = pieces.rounded(0).format(0);

@@ -592,7 +592,23 @@ bool PVvxrltlq1Dlg::DeleteQuote() {
 
 // ---- rating -------------------------------------------------------------------------------------
 
-bool PVvxrltlq1Dlg::RateQuote() {
+// "D" typed in the first column ends the lines: with a fuel surcharge configured the clerk is
+// offered it, then the quote is rated, as on a freight bill.
+bool PVvxrltlq1Dlg::EndLines() {
+  os::Hwnd g = item(ids::LinesGrid);
+  for (int r = os::gridRowCount(g) - 1; r >= 0; --r) {
+    const std::string code = trimmed(os::gridCell(g, r, col::Pieces));
+    if (code == "D" || code == "d") os::gridDeleteRow(g, r);
+  }
+  os::gridEnsureEntryRow(g);
+  changed_ = true;
+  const bool surcharge = !q32::Decimal::numval(ratingCtx_.config.FUELSRCHG).isZero();
+  const bool fuel = surcharge && os::messageBox(HWindow(), "Apply Fuel Surcharge", "Tallowmere",
+                                                os::Buttons::YesNo, os::Icon::Question) == os::Answer::Yes;
+  return RateQuote(fuel);
+}
+
+bool PVvxrltlq1Dlg::RateQuote(bool withFuelSurcharge) {
   if (!db_) return false;
   const std::string rep = trimmed(text(ids::SalesRep));
   if (!rep.empty() && !quotes::ValidSalesRep(rep))
@@ -605,6 +621,10 @@ bool PVvxrltlq1Dlg::RateQuote() {
   rating::BoxPrompts prompts(HWindow());
   ratingCtx_.totalsOn = true;
   rating::RatingEngine engine(*db_, ratingCtx_, rater, prompts);
+  if (withFuelSurcharge) {
+    q32::Failure f;
+    if (!engine.Totals(bill, lines, f) || !engine.FuelSurchargeLine(bill, lines, true, f)) return false;
+  }
   rating::RatingResult r = engine.RateBill(bill, lines, -1);
   if (!r.done) {
     switch (r.focus) {
@@ -863,7 +883,7 @@ std::intptr_t PVvxrltlq1Dlg::dialogFunction(unsigned msg, std::uintptr_t wParam,
           DeleteQuote();
           return 1;
         case ids::Rate:
-          RateQuote();
+          RateQuote(false);
           return 1;
         case ids::MakeBill:
           MakeFreightBill();
@@ -908,6 +928,14 @@ std::intptr_t PVvxrltlq1Dlg::dialogFunction(unsigned msg, std::uintptr_t wParam,
     }
     case os::msg::GridKey: {
       const auto& e = *reinterpret_cast<const os::GridEvent*>(lParam);
+      if (e.id == ids::LinesGrid && e.column == col::Pieces && e.row >= 0 &&
+          (e.key == os::Key::Enter || e.key == os::Key::Tab)) {
+        const std::string code = trimmed(os::gridCell(e.grid, e.row, col::Pieces));
+        if (code == "D" || code == "d") {
+          EndLines();
+          return 1;
+        }
+      }
       if ((e.id == ids::LinesGrid || e.id == ids::PoGrid) && e.key == os::Key::Delete && e.row >= 0 &&
           !os::gridIsEntryRow(e.grid, e.row)) {
         if (os::messageBox(HWindow(), "Delete This Row", "Confirm", os::Buttons::YesNo, os::Icon::Question) ==

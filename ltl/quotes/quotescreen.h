@@ -53,7 +53,9 @@ class PVvxrltlq1Dlg : public q32::SQLViewDlg, public RecordScreen {
   bool Next();
   bool Previous();
   bool DeleteQuote();
-  bool RateQuote();
+  // Rates the lines (after adding the fuel surcharge line when asked); false when rating stopped.
+  bool RateQuote(bool withFuelSurcharge = false);
+  bool EndLines();
   bool MakeFreightBill();
   bool PrintQuote();
   void RefreshList();

@@ -267,7 +267,7 @@ TEST_P(QuoteRecord, ListShowsTextsSumsAndTheInvoiceTotalFallback) {
        "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
        "('10000','3','Drums','100.3','30.00',2)",
        "INSERT INTO VXRLTLQ2 (REFERENCE,PIECES,DESCRIPT,WEIGHT,TOTAL,RECNO) VALUES "
-       "('10000','','Invoice Total','','150.00',3)"});
+       "('10000','5','Invoice Total','500.7','150.00',3)"});
   std::vector<ListRow> rows;
   q32::Failure f;
   ASSERT_TRUE(ListQuotes(db(), {}, rows, f)) << f.text();

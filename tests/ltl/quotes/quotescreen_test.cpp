@@ -232,6 +232,23 @@ TEST_P(QuoteScreen, NewQuoteNeedingACreditCheckSendsTheCreditMail) {
   fs::remove_all(dir);
 }
 
+TEST_P(QuoteScreen, RatingAsksForTheSalesRepThatNamesItsWorkTable) {
+  os::Driver w = openQuotes();
+  fillQuote(w);
+  w.type(qs::ShipZip, "44103");
+  w.type(qs::SalesRep, "");
+  desk.expectBox("Salesrep is Needed for Class Rating", "Error");
+  w.press(qs::Rate);
+  EXPECT_EQ(w.focusId(), qs::SalesRep);
+  w.type(qs::SalesRep, "J'S");
+  desk.expectBox("Invalid Sales Rep", "Invalid Data");
+  w.press(qs::Rate);
+  EXPECT_EQ(w.focusId(), qs::SalesRep);
+  // The lines are as typed.
+  EXPECT_EQ(w.grid(qs::LinesGrid).rows(), 3);
+  EXPECT_EQ(w.grid(qs::LinesGrid).cell(0, qs::line::Total), "");
+}
+
 TEST_P(QuoteScreen, FindNextAndDeleteWithItsNeighbour) {
   os::Driver w = openQuotes();
   for (int i = 0; i < 3; ++i) {
