@@ -90,11 +90,20 @@ std::filesystem::path& mailProgram() {
   return program;
 }
 
+std::function<std::chrono::system_clock::time_point()>& screenClock() {
+  static std::function<std::chrono::system_clock::time_point()> clock;
+  return clock;
+}
+
 bool plainNumber(std::string_view s) {
   return q32::Decimal::parse(trimmed(s)).has_value();
 }
 
 }  // namespace
+
+void setQuoteScreenClock(std::function<std::chrono::system_clock::time_point()> clock) {
+  screenClock() = std::move(clock);
+}
 
 void setQuoteMailProgram(std::filesystem::path program) {
   mailProgram() = std::move(program);
@@ -474,6 +483,7 @@ bool PVvxrltlq1Dlg::Accept() {
   in.poNumbers = poNumbers();
   in.user = VXRGetCurrentUserName(HWindow());
   in.creditTextAtLoad = creditAtLoad_;
+  in.now = screenClock() ? screenClock()() : std::chrono::system_clock::now();
   quotes::SaveOutcome out;
   freight::BoxMessages messages(HWindow());
   q32::Failure f;

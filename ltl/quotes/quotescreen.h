@@ -20,7 +20,9 @@
 //   Lines            Pieces, Wt(lbs), Rate/CWT and Amount numbers ("%s Must Be a Number")
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +39,9 @@ namespace ltl {
 // The mail program the credit e-mail of a new quote is sent with; empty (the default) is sndmail
 // found as every e-mail finds it. For tests and sites with a mail program of their own.
 void setQuoteMailProgram(std::filesystem::path program);
+
+// The clock the screen stamps entry and log times with; a test may fix it (empty: the system clock).
+void setQuoteScreenClock(std::function<std::chrono::system_clock::time_point()> clock);
 
 class PVvxrltlq1Dlg : public q32::SQLViewDlg, public RecordScreen {
  public:

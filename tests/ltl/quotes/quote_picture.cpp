@@ -5,6 +5,7 @@
 // by ending its lines with "D" as a clerk does. The rated lines are printed, one a line.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <cstdio>

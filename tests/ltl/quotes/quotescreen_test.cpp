@@ -5,6 +5,7 @@
 // save puts its pro number in front of the quote's list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +20,7 @@
 #include "q32015/dates.h"
 #include "q32015/settings.h"
 #include "tests/ltl/framework/screen_test_support.h"
+#include "tests/support/fault_check.h"
 
 namespace {
 
@@ -168,6 +170,52 @@ TEST_P(QuoteScreen, FieldChecksRefuseWithTheirMessagesAndStoreNothing) {
   EXPECT_EQ(w.grid(qs::LinesGrid).current().row, 0);
   EXPECT_EQ(w.grid(qs::LinesGrid).current().column, qs::line::Weight);
   EXPECT_EQ(stored("SELECT COUNT(*) FROM VXRLTLQ2"), "0");
+}
+
+TEST_P(QuoteScreen, AcceptIsAllOrNothingAsTheClerkPressesIt) {
+  // Every run stamps the same times, so that runs compare.
+  const auto fixed = std::chrono::system_clock::now();
+  ltl::setQuoteScreenClock([fixed] { return fixed; });
+  struct Restore {
+    ~Restore() { ltl::setQuoteScreenClock({}); }
+  } restore;
+  desk.alwaysAnswer("Information has changed, Save Changes? ", "Changes", os::Answer::No);
+  desk.alwaysAnswer("", "", os::Answer::Ok);
+  const std::vector<std::string> tables = {"VXRLTLQ1", "VXRLTLQ2", "VXRLTLQ3", "VXRLTLQ4", "VXRLTL20"};
+  os::Driver w;
+  bool existing = false;  // the second round changes a stored quote
+  auto reset = [&] {
+    if (w) w.close();
+    exec({"DELETE FROM VXRLTLQ1", "DELETE FROM VXRLTLQ2", "DELETE FROM VXRLTLQ3", "DELETE FROM VXRLTLQ4",
+          "DELETE FROM VXRTRPO", "UPDATE VXRLTL20 SET NEXTQNUM = ''"});
+    w = openQuotes();
+    fillQuote(w);
+    w.choose(qs::CrStatus, "Check Needed");
+    if (existing) {
+      w.press(qs::Accept);
+      w.choose(qs::CrStatus, "Credit Declined");
+      ltltest::addLine(w.grid(qs::LinesGrid), {"7", "", "More crates", "85", "70"});
+    }
+  };
+  for (bool stored : {false, true}) {
+    existing = stored;
+    SCOPED_TRACE(stored ? "stored quote" : "new quote");
+    for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection}) {
+      SCOPED_TRACE(static_cast<int>(effect));
+      reset();
+      EXPECT_GT(ltltest::expectAllOrNothing(
+                    db(), tables,
+                    [&] {
+                      size_t shown = desk.boxes().size();
+                      w.press(qs::Accept);
+                      auto* screen = dynamic_cast<ltl::PVvxrltlq1Dlg*>(
+                          q32::WindowObject::fromWindow(os::ownerDialog(w.control(qs::QuoteNum))));
+                      return desk.boxes().size() == shown && !screen->changed();
+                    },
+                    reset, effect),
+                4);
+    }
+  }
 }
 
 TEST_P(QuoteScreen, CreditStatusChangesAreLoggedAndListed) {
