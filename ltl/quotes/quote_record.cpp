@@ -361,8 +361,7 @@ bool storePoNumbers(q32::Database& db, const Quote& q, const std::vector<std::st
 bool addLog(q32::Database& db, const char* table, const std::string& ref, const std::string& user,
             std::chrono::system_clock::time_point now, const std::string* oldVal, const std::string* newVal,
             q32::Failure& failure) {
-  long long recno =
-      q32::nextNumber(db, table == std::string("VXRLTLQ3") ? "VXRLTQ3" : "VXRLTLQ4", 1, 100, failure);
+  long long recno = q32::nextNumber(db, table, 1, 100, failure);
   if (recno < 1) return false;
   q32::Sql sql(oldVal
                    ? "INSERT INTO VXRLTLQ4 (REFERENCE,EDITUSER,EDITDATE,EDITTIME,RECNO,OLDVAL,NEWVAL) "
@@ -402,7 +401,8 @@ bool SaveQuote(q32::Database& db, SaveInput& input, SaveOutcome& outcome, freigh
     q.set("ENTERTIME", hoursMinutes(input.now));
     q.set("ENTEREDBY", input.user);
     q.set("NUMCHANGE", "0");
-    q.RECNO = q32::nextNumber(db, "VXRLTQ1", 1, 100, failure);
+    // Counters named after their tables start above the rows already there (demo or imported).
+    q.RECNO = q32::nextNumber(db, "VXRLTLQ1", 1, 100, failure);
     if (q.RECNO < 1) return false;
     if (ref.empty() || ref == "AUTO") {
       auto number = AllocateQuoteNumber(db, messages, failure);
@@ -575,7 +575,7 @@ freight::FreightBill BillForRating(const Quote& q) {
   b.BILLREP = trimmed(q.get("SALESREP"));
   b.ORGTERM = trimmed(q.get("ORIGTEM"));
   b.PICKUPDATE = trimmed(q.get("QDATE"));
-  b.RECNO = q.RECNO;
+  b.RECNO = 0;  // a quote has no bill amount of its own to confirm
   return b;
 }
 

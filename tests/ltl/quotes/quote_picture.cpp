@@ -2,7 +2,7 @@
 //   ltl_quote_picture OUTPUT.png [QUOTE]
 // A fresh demo database in a scratch settings folder, the desktop host's main window, the quotes
 // screen opened from its menu entry, the quote (default 10001) chosen from the quote list and rated
-// by ending its lines with "D" as a clerk does. The rated lines are printed, one a line.
+// with the Rate button as a clerk does. The rated lines are printed, one a line.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -80,13 +80,8 @@ int main(int argc, char** argv) {
           list.doubleClick(r, 0);
         }
       w.selectTab(qs::Pages, 0);
-      // "D" ends the lines: the fuel surcharge is offered (the default answer takes it) and the
-      // quote is rated.
+      w.press(qs::Rate);
       auto lines = w.grid(qs::LinesGrid);
-      const int entry = lines.rows() - 1;
-      lines.click(entry, 0);
-      lines.edit(entry, 0, "D");
-      lines.key(os::Key::Tab);
       for (int r = 0; r < lines.rows(); ++r) {
         std::string row;
         for (int c = 0; c < 7; ++c) row += (c ? "," : "") + lines.cell(r, c);
