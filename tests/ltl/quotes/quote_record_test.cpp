@@ -324,6 +324,25 @@ TEST_P(QuoteRecord, BillOfLadingWeightSetsVerifiedBeyondOneHundredth) {
   }
 }
 
+TEST_P(QuoteRecord, MarkingVerifiedIsAllOrNothing) {
+  SaveInput in = newQuote();
+  ASSERT_TRUE(save(in));
+  // The column is added where it is missing; its failure where it is there is no failure.
+  auto reset = [&] { exec({"UPDATE VXRLTLQ1 SET VERIFIED = 'X'"}); };
+  reset();
+  for (auto effect : {q32::FaultPlan::Effect::FailStatement, q32::FaultPlan::Effect::DropConnection})
+    EXPECT_GE(ltltest::expectAllOrNothing(
+                  db(), {"VXRLTLQ1"},
+                  [&] {
+                    q32::Failure f;
+                    return MarkVerified(db(), in.quote.RECNO, q32::Decimal::numval("600"),
+                                        QuotedWeight(in.lines), f);
+                  },
+                  reset, effect),
+              3);
+  EXPECT_EQ(scalar("SELECT VERIFIED FROM VXRLTLQ1"), "N");
+}
+
 TEST_P(QuoteRecord, ABillFromAQuoteStartsWithItsPartiesLinesAndPoNumbers) {
   SaveInput in = newQuote();
   in.quote.set("VENDOR", "HOOSXP");

@@ -305,6 +305,20 @@ TEST_P(QuoteScreen, FindNextAndDeleteWithItsNeighbour) {
     w.press(qs::Accept);
   }
   EXPECT_EQ(w.text(qs::QuoteNum), "10002");
+  // Find: the lookup over the quotes loads the one chosen, with its lines.
+  w.press(qs::New);
+  desk.expectDialog("Freight Bills", [](os::Driver& d) { d.press(os::IdOk); });
+  w.press(qs::Find);
+  EXPECT_TRUE(w.readOnly(qs::QuoteNum));
+  EXPECT_EQ(w.text(qs::QuoteNum).substr(0, 4), "1000");
+  EXPECT_EQ(w.grid(qs::LinesGrid).cell(0, qs::line::Descript), "Bob`s crates");
+  const int beeps = desk.beepCount();
+  for (int n = std::stoi(w.text(qs::QuoteNum)); n < 10002; ++n) w.press(qs::Next);
+  EXPECT_EQ(w.text(qs::QuoteNum), "10002");
+  EXPECT_EQ(desk.beepCount(), beeps);
+  w.press(qs::Next);  // the last one: a beep
+  EXPECT_EQ(desk.beepCount(), beeps + 1);
+  EXPECT_EQ(w.text(qs::QuoteNum), "10002");
   w.press(qs::Previous);
   EXPECT_EQ(w.text(qs::QuoteNum), "10001");
   desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", os::Answer::Yes);
@@ -374,6 +388,11 @@ TEST_P(QuoteScreen, FreightBillFromTheQuoteAndItsProNumberBack) {
   desk.expectInput("", "Make Freight Bill from this Quote?").expectInput(std::nullopt);
   w.press(qs::MakeBill);
   EXPECT_EQ(w.hwnd(), os::Driver::active().hwnd());
+  desk.expectInput("5OO", "Make Freight Bill from this Quote?")
+      .expectBox("Weight Must Be a Number", "Invalid Data")
+      .expectInput(std::nullopt);
+  w.press(qs::MakeBill);
+  EXPECT_EQ(stored("SELECT VERIFIED FROM VXRLTLQ1"), "");
   desk.expectInput("500.02", "Make Freight Bill from this Quote?");
   w.press(qs::MakeBill);
   EXPECT_EQ(stored("SELECT VERIFIED FROM VXRLTLQ1"), "N");
