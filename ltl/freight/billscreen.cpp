@@ -336,6 +336,7 @@ void PVvxrltl85Dlg::setupWindow() {
       from.bill.SERVTYPE = config_.defaultServiceType;
       from.bill.USEZIPCODE = "1";
       fillNewBill(from.bill, from.lines, from.poNumbers);
+      loadBillToRating(true);  // the quote's bill-to rates the new bill
       setText(ids::InvoiceAmt, from.invoiceAmount);
       markFromQuote(from.bill.QUOTENUM);
     } else if (f.failed()) {
