@@ -845,6 +845,15 @@ bool PVvxrltlq1Dlg::fieldLeft(int id) {
       return partyLeft(false);
     case ids::Vendor:
       return vendorLeft();
+    case ids::QuoteNum: {
+      // A stored quote's number typed into a new quote shows that quote.
+      const std::string ref = trimmed(text(id));
+      setText(id, ref);
+      if (quote_.RECNO >= 1 || ref.empty() || ref == "AUTO") return true;
+      auto row = readRow(q32::Sql("SELECT RECNO FROM VXRLTLQ1 WHERE REFERENCE = ?").bind(ref));
+      if (!row.empty()) LoadQuoteRecno(freight::recnoOf(row[0]));
+      return true;
+    }
     case ids::OrigTerm:
     case ids::DestTerm: {
       const std::string t = trimmed(text(id));

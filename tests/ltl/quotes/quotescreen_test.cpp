@@ -305,6 +305,12 @@ TEST_P(QuoteScreen, FindNextAndDeleteWithItsNeighbour) {
     w.press(qs::Accept);
   }
   EXPECT_EQ(w.text(qs::QuoteNum), "10002");
+  // A stored number typed into a new quote shows that quote.
+  w.press(qs::New);
+  w.type(qs::QuoteNum, "10001");
+  w.leave(qs::QuoteNum);
+  EXPECT_TRUE(w.readOnly(qs::QuoteNum));
+  EXPECT_EQ(w.grid(qs::LinesGrid).cell(1, qs::line::Descript), "Pallet");
   // Find: the lookup over the quotes loads the one chosen, with its lines.
   w.press(qs::New);
   desk.expectDialog("Freight Bills", [](os::Driver& d) { d.press(os::IdOk); });
