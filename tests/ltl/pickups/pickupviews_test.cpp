@@ -193,3 +193,57 @@ TEST_P(PickupViews, ManifestFormRunsTheManifestTransfer) {
 LTL_ENGINES(PickupViews);
 
 }  // namespace
+
+namespace {
+
+class RepetitivePickups : public ltltest::PickupScreenTest {};
+
+// Template ids of the screen, as a clerk sees them.
+constexpr int kShipRef = 401, kTerms = 410, kTakenBy = 417, kMon = 420, kWed = 422, kLines = 430,
+              kStart = 440, kEnd = 441, kGenerate = 442;
+
+TEST_P(RepetitivePickups, TemplateMakesPickupsOnItsWeekdaysButNotOnNonServiceDays) {
+  exec({"INSERT INTO VXRLTL97 (NONSERVDAY,RECNO) VALUES ({03/06/2024},1)"});
+  os::Driver w = open("RPU");
+  desk.expectBox("Shipper Reference Is Required", "Tallowmere");
+  w.press(os::btn::Accept);
+  w.type(kShipRef, "ACME01");
+  w.leave(kShipRef, os::Key::Enter);
+  EXPECT_EQ(w.text(402), "Acme Tool & Die");
+  w.type(kTakenBy, "JS");
+  desk.expectBox("Terminal Is Required", "Missing Data");
+  w.press(os::btn::Accept);
+  w.type(kTerms, "CLE");
+  w.tick(kMon);
+  w.tick(kWed);
+  ltltest::addLine(w.grid(kLines), {"South Supply", "Dayton", "OH", "45402", "DAY", "500", "1", "SOUTH"});
+  w.grid(kLines).edit(0, 13, "PO9");
+  // Generation checks its dates first.
+  desk.expectBox("Start Date is Required", "Missing Data");
+  w.press(kGenerate);
+  w.type(kStart, "3/4/24");
+  w.type(kEnd, "3/1/24");
+  desk.expectBox("End Date Is Before Start Date", "Invalid Data");
+  w.press(kGenerate);
+  w.type(kEnd, "3/11/24");
+  desk.expectBox("Create Pickups?", "Confirm", os::Answer::Yes);
+  desk.expectBox("2 Pickups Created\r\nGenerate Report", "Confirm", os::Answer::No);
+  w.press(kGenerate);
+  EXPECT_EQ(rows("SELECT PUDATE,SHIPREF,TERMS,ENTDATE,TIME FROM VXRLTL1 ORDER BY PUDATE"),
+            "03/04/2024|ACME01|CLE|03/04/2024|09:30;03/11/2024|ACME01|CLE|03/04/2024|09:30");
+  EXPECT_EQ(rows("SELECT NAME,TERMINAL,PICKUPNUM FROM VXRLTL2 ORDER BY PICKUPNUM"),
+            "South Supply|DAY|500;South Supply|DAY|501");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTRPO WHERE PONUMBER = 'PO9'"), "2");
+
+  // Again over the same range: each pickup already made is asked about.
+  desk.expectBox("Create Pickups?", "Confirm", os::Answer::Yes);
+  desk.expectBox("Pickup Already Generated for this Line Continue?", "Confirm", os::Answer::No);
+  desk.expectBox("Pickup Already Generated for this Line Continue?", "Confirm", os::Answer::Yes);
+  desk.expectBox("1 Pickups Created\r\nGenerate Report", "Confirm", os::Answer::No);
+  w.press(kGenerate);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL1"), "3");
+}
+
+LTL_ENGINES(RepetitivePickups);
+
+}  // namespace
