@@ -187,6 +187,17 @@ void PVvxrltl1Dlg::setupWindow() {
   q32::CenterDialog(HWindow());
   clearToNew();
   focus(ids::PickupDate);
+  // Opened for one pickup (DisplayPickUp): its record number, else a pickup number of its lines.
+  const std::string key = trimmed(state().keyPreset.view());
+  if (!key.empty() && db_ && !history_) {
+    char* end = nullptr;
+    double recno = std::strtod(key.c_str(), &end);
+    if (!(end && *end == '\0' && recno > 0 && showRecord(recno))) {
+      q32::Failure f;
+      if (auto owner = pickups::PickupOfNumber(*db_, key, f); owner && *owner > 0)
+        showRecord(static_cast<double>(*owner));
+    }
+  }
 }
 
 void PVvxrltl1Dlg::applyMode() {
