@@ -3,6 +3,9 @@
 // the zip service look-up, the hand-over to the freight bill screen, printing and searching.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "ltl/host/state.h"
 #include "tests/ltl/pickups/pickup_fixture.h"
 #include "tests/support/fault_check.h"
@@ -306,5 +309,104 @@ TEST_P(PickupScreen, AcceptIsAllOrNothing) {
 }
 
 LTL_ENGINES(PickupScreen);
+
+}  // namespace
+
+namespace {
+
+class PickupEdi : public ltltest::PickupScreenTest {
+ protected:
+  void SetUp() override {
+    PickupScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    file_ = std::filesystem::temp_directory_path() / ("pickup-216-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(file_);
+    const std::string config =
+        "INSERT INTO VXREDI40 (FILENAME2,EDIFORMAT,RECNO) VALUES ('" + file_.string() + "','',1)";
+    exec({config,
+          "INSERT INTO VXREDI13 (REFERENCE,CODE,EDI216,REF216,SUBJECT216,MESSAGE,RECNO) "
+          "VALUES ('ODFL','OD','1','R1','Pickup','TO:OD',1)"});
+  }
+  void TearDown() override {
+    std::filesystem::remove(file_);
+    PickupScreenTest::TearDown();
+  }
+  // Everything a 216 needs but the loose pieces.
+  void fillFor216(os::Driver& w) {
+    fillPickup(w, {"SOUTH"});
+    enter(w, ps::Carrier, "ODFL");
+    w.tick(ps::Edi);
+    enter(w, ps::Date2, "3/5/24");
+    enter(w, ps::Time2, "");
+    enter(w, ps::Weight, "1800");
+    enter(w, ps::Pallets, "4");
+    enter(w, ps::UnitWght, "P");
+  }
+  std::filesystem::path file_;
+};
+
+TEST_P(PickupEdi, OfferedSentAndMarked) {
+  os::Driver w = openPickups();
+  fillFor216(w);
+  enter(w, ps::LoosePcs, "2");
+  desk.expectBox("Send Pickup Via EDI?", "Confirm EDI216", Answer::Yes);
+  w.press(os::btn::Accept);
+  EXPECT_EQ(scalar("SELECT EDISENT FROM VXRLTL1"), "1");
+  EXPECT_TRUE(w.checked(ps::EdiSent));
+  EXPECT_EQ(w.text(ps::ShipRef), "ACME01") << "a pickup sent stays on the screen";
+  std::ifstream in(file_);
+  std::string first, second, header;
+  std::getline(in, first), std::getline(in, second), std::getline(in, header);
+  EXPECT_EQ(first, "<TO:OD>");
+  EXPECT_EQ(header, "01OD  030520240930    500");
+  // Saved again: no second offer once sent.
+  w.type(ps::ReadyAt, "noon");
+  w.press(os::btn::Accept);
+}
+
+TEST_P(PickupEdi, MissingPrerequisiteOrConfigurationLeavesItUnsent) {
+  os::Driver w = openPickups();
+  fillFor216(w);
+  desk.expectBox("Send Pickup Via EDI?", "Confirm EDI216", Answer::Yes);
+  desk.expectBox("Loose Pieces is Required\nTo Send 216 Msg", "Tallowmere");
+  w.press(os::btn::Accept);
+  EXPECT_EQ(scalar("SELECT EDISENT FROM VXRLTL1"), "0");
+  EXPECT_FALSE(std::filesystem::exists(file_));
+
+  // The stored pickup offers again on its next save; without a configuration row it fails.
+  ASSERT_TRUE(screenOf(w)->showRecord(std::atof(scalar("SELECT RECNO FROM VXRLTL1").c_str())));
+  enter(w, ps::LoosePcs, "2");
+  exec({"DELETE FROM VXREDI40"});
+  desk.expectBox("Send Pickup Via EDI?", "Confirm EDI216", Answer::Yes);
+  desk.expectBox("Cannot Find Configuration File", "Tallowmere");
+  desk.expectBox("216 Generation Failed\nCannot Find Configuration File", "Tallowmere");
+  w.press(os::btn::Accept);
+  EXPECT_EQ(scalar("SELECT EDISENT FROM VXRLTL1"), "0");
+}
+
+class CarrierMode : public ltltest::PickupScreenTest {};
+
+TEST_P(CarrierMode, LinesNameCarriersAndNumbersAreTypedWhenTheCounterIsEmpty) {
+  exec({"UPDATE VXRLTL20 SET CUSTCODE = 'CRVLTL', PICKUPNUM = ''"});
+  os::Driver w = openPickups();
+  EXPECT_EQ(w.label(ps::Consignee), "Carrier");
+  EXPECT_FALSE(w.visible(ps::ConsFile));
+  auto g = w.grid(ps::Lines);
+  EXPECT_EQ(g.heading(0), "Carrier SCAC");
+  EXPECT_EQ(g.heading(1), "PU Num");
+  enter(w, ps::PickupDate, "3/4/24");
+  enter(w, ps::TakenBy, "JS");
+  enter(w, ps::ShipRef, "ACME01");
+  enter(w, ps::Consignee, "ODFL");
+  EXPECT_EQ(g.cell(0, 0), "ODFL");
+  EXPECT_EQ(g.cell(0, PickupNum), "") << "no counter: typed by hand";
+  g.edit(0, PickupNum, "A-77");
+  g.edit(0, ps::col::Terminal, "DAY");
+  w.press(os::btn::Accept);
+  EXPECT_EQ(rows("SELECT NAME,CARRIER,PICKUPNUM FROM VXRLTL2"), "|ODFL|A-77");
+}
+
+LTL_ENGINES(PickupEdi);
+LTL_ENGINES(CarrierMode);
 
 }  // namespace
