@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "ltl/host/state.h"
+#include "q32015/comment.h"
 #include "tests/ltl/pickups/pickup_fixture.h"
 #include "tests/support/fault_check.h"
 
@@ -259,6 +260,39 @@ TEST_P(PickupScreen, MilestoneTimesTakeTheClockOnEnter) {
   w.press(os::btn::Accept);
   EXPECT_EQ(rows("SELECT DATE1,TIME1,TIME3,DRIVER,CONTACT2,CARRIER,VENDREF,VENDNAME FROM VXRLTL1"),
             "03/04/2024|09:30|09:30|D1|Dan Driver|ODFL|V1|Vendor One");
+}
+
+TEST_P(PickupScreen, CommentsOfANewPickupKeepTheirNumberForItsFirstSave) {
+  os::Driver w = openPickups();
+  fillPickup(w, {"SOUTH"});
+  desk.expectDialog("Comments", [](os::Driver& d) {
+    d.type(q32::comment::Text, "dock 4 only");
+    d.press(os::IdOk);
+  });
+  w.press(ps::Comments);
+  const std::string link = scalar("SELECT LINK FROM VXRLTL1C");
+  ASSERT_FALSE(link.empty());
+  w.press(os::btn::Accept);
+  EXPECT_EQ(rows("SELECT RECNO,COMMENT FROM VXRLTL1"), link + "|Y");
+}
+
+TEST_P(PickupScreen, DeletingALineAndThePickup) {
+  os::Driver w = openPickups();
+  fillPickup(w);
+  w.grid(ps::Lines).edit(0, ps::col::PoNumbers, "PO1");
+  w.press(os::btn::Accept);
+  const std::string recno = scalar("SELECT RECNO FROM VXRLTL1");
+  ASSERT_TRUE(screenOf(w)->showRecord(std::atof(recno.c_str())));
+  w.grid(ps::Lines).click(1, 0);
+  desk.expectBox("Delete This Row", "Confirm", Answer::Yes);
+  w.grid(ps::Lines).key(os::Key::Delete);
+  EXPECT_EQ(rows("SELECT NAME FROM VXRLTL2"), "North Co");
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue?", "Delete Item?", Answer::Yes);
+  w.press(os::btn::Delete);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL1"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL2"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTRPO"), "0");
+  EXPECT_EQ(w.text(ps::ShipRef), "");
 }
 
 // Accept as the clerk presses it on a stored pickup, reads before and after the save included: a
