@@ -194,4 +194,5 @@ void EndOfDay(benchmark::State& state) {
 
 BENCHMARK(ViewPickUpsList)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond);
 BENCHMARK(ViewPickUpsRawQuery)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kMillisecond);
-BENCHMARK(EndOfDay)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kSecond)->Iterations(1);
+// Wall time: each pickup commits on its own, and waiting for the disk is what a site waits for.
+BENCHMARK(EndOfDay)->Arg(0)->Arg(1)->ArgName("pg")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

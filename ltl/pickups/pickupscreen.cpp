@@ -938,7 +938,9 @@ bool PVvxrltl1Dlg::validate() {
   }
   if (trimmed(text(ids::Failure)).empty() && dateChanged())
     return refuse(ids::Failure, "Pickup date has changes\nPlease enter a valid failure code!", "Warning");
-  return true;
+  // A carrier typed over and never left would otherwise be stored unchecked; the 216 goes to it.
+  auto carrier = checkRef(ids::Carrier, "VXRTR65", "Invalid Carrier", "Invalid Data");
+  return carrier && *carrier;
 }
 
 bool PVvxrltl1Dlg::Accept() {

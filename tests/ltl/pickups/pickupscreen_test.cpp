@@ -120,6 +120,13 @@ TEST_P(PickupScreen, SaveChecksInTheirOrder) {
          ltltest::addLine(w.grid(ps::Lines), {"Someone"});
        },
        "Terminal Is Required", "Missing Data", ps::Lines},
+      {[](os::Driver& w) {
+         w.type(ps::ShipRef, "ACME01");
+         w.type(ps::TakenBy, "JS");
+         w.type(ps::Terms, "CLE");
+         w.type(ps::Carrier, "NOPE");
+       },
+       "Invalid Carrier", "Invalid Data", ps::Carrier},
   };
   os::Driver w = openPickups();
   for (size_t i = 0; i < cases.size(); ++i) {
