@@ -8,6 +8,7 @@
 
 #include "ltl/host/state.h"
 #include "q32015/comment.h"
+#include "q32015/searchwin.h"
 #include "tests/ltl/pickups/pickup_fixture.h"
 #include "tests/support/fault_check.h"
 
@@ -267,6 +268,28 @@ TEST_P(PickupScreen, MilestoneTimesTakeTheClockOnEnter) {
   w.press(os::btn::Accept);
   EXPECT_EQ(rows("SELECT DATE1,TIME1,TIME3,DRIVER,CONTACT2,CARRIER,VENDREF,VENDNAME FROM VXRLTL1"),
             "03/04/2024|09:30|09:30|D1|Dan Driver|ODFL|V1|Vendor One");
+}
+
+TEST_P(PickupScreen, UnknownReferencesOpenTheirLookups) {
+  os::Driver w = openPickups();
+  desk.expectBox("Shipper Reference Is Required", "Tallowmere");
+  w.leave(ps::ShipRef, os::Key::Enter);
+  EXPECT_EQ(w.focusId(), ps::ShipRef);
+  // A shipper not on file: the customer lookup; the choice fills the shipper.
+  desk.expectDialog("Customer File", [](os::Driver& d) {
+    d.type(q32::lookup::Search, "SOUTH");
+    d.press(os::IdOk);
+  });
+  enter(w, ps::ShipRef, "SOU");
+  EXPECT_EQ(w.text(ps::ShipRef), "SOUTH");
+  EXPECT_EQ(w.text(ps::Name), "South Supply");
+  desk.expectDialog("Terminal File", [](os::Driver& d) { d.press(os::IdCancel); });
+  enter(w, ps::Terms, "ZZZ");
+  EXPECT_EQ(w.focusId(), ps::Terms);
+  desk.expectDialog("Failure File", [](os::Driver& d) { d.press(os::IdCancel); });
+  enter(w, ps::Failure, "ZZZ");
+  desk.expectBox("Bill Rep is Required");
+  w.leave(ps::TakenBy, os::Key::Enter);
 }
 
 TEST_P(PickupScreen, CommentsOfANewPickupKeepTheirNumberForItsFirstSave) {
