@@ -574,15 +574,17 @@ std::intptr_t PVvxrltl1Dlg::onFieldExit(const os::FieldExit& e) {
         return 1;
       }
       break;
+    // The required-field notes and the zip service screen come on Enter only: a clerk tabbing
+    // through a new pickup is not stopped at every empty field.
     case ids::TakenBy:
-      if (trimmed(text(ids::TakenBy)).empty())
+      if (e.cause == os::Key::Enter && trimmed(text(ids::TakenBy)).empty())
         ok = refuse(ids::TakenBy, "Bill Rep is Required", "Missing Data");
       break;
     case ids::ShipRef:
-      ok = shipperLeft();
+      if (e.cause == os::Key::Enter || !trimmed(text(ids::ShipRef)).empty()) ok = shipperLeft();
       break;
     case ids::Zip:
-      ok = zipLeft();
+      if (e.cause == os::Key::Enter) ok = zipLeft();
       break;
     case ids::Terms:
       ok = terminalLeft();
