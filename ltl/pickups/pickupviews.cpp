@@ -324,6 +324,14 @@ class PVvxrltl5Dlg : public q32::SQLViewDlg {
 
   void setupWindow() override {
     connectView("ltl", "VXRLTL1");
+    // The window key tells which form the launcher opened; the mode byte decides otherwise.
+    const os::Hwnd frame = os::parent(HWindow());
+    if (os::classNameIs(frame, "PVvxrltl5Dlgx"))
+      manifests_ = true;
+    else if (os::classNameIs(frame, "PVvxrltl5Dlg"))
+      manifests_ = false;
+    os::setControlLabel(item(ids::ThroughDate),
+                        manifests_ ? "&Transfer Manifests Through Date" : "&Transfer Pickups Through Date");
     q32::CenterDialog(HWindow());
     os::setFocus(item(ids::ThroughDate));
   }

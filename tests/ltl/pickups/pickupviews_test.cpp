@@ -187,6 +187,11 @@ TEST_P(PickupViews, ManifestFormRunsTheManifestTransfer) {
   w.type(pv::ThroughDate, "3/5/24");
   w.press(os::IdOk);
   EXPECT_EQ(asked, "03/05/2024");
+  w.close();
+  // The menu's launcher of the manifest form, without the entry point that sets the mode.
+  ltl::state().endOfDayMode = 0;
+  os::Driver m = open("CreateManifestTransfer");
+  EXPECT_EQ(m.label(pv::ThroughDate), "&Transfer Manifests Through Date");
   ltl::setManifestTransfer({});
 }
 
