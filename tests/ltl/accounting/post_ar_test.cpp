@@ -178,6 +178,8 @@ TEST_P(PostAr, ReadyBillsBecomeWholeInvoicesWithAccessorialsSplitBySalesAccount)
   // The invoice lines reach View Invoices' file.
   os::Driver list = open("CreateViewInvoices");
   EXPECT_EQ(list.grid(ltl::invoices::List).rows(), 3);
+  EXPECT_EQ(list.grid(ltl::invoices::List).row(0),
+            (std::vector<std::string>{"1234567890", "C100", "C100 Name", "03/01/2026", "O", "0", "80.00"}));
 
   // Posted bills are never taken again.
   w = os::Driver::find("PVvxrlt23Dlg");
@@ -255,6 +257,23 @@ TEST_P(PostAr, DatesListsAndConsolidatedPosting) {
   EXPECT_EQ(g_consolidated, (std::vector<std::string>{"start 02/01/2026", "post"}));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTLT1"), "0");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRAR1"), "0");
+}
+
+TEST_P(PostAr, CancellingAsksAndYesEndsTheRunWithNothingHalfDone) {
+  for (const char* b : {"K1", "K2", "K3"}) bill(b, "C100", "10.00");
+  os::Driver w = openPosting("03/10/2026");
+  desk.cancelProgressAt(2);  // while gathering
+  desk.expectBox("Cancel Operation?", "Confirm", Answer::Yes);
+  w.press(pa::Post);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRAR1"), "0");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTLT1"), "0");
+
+  desk.cancelProgressAt(2);
+  desk.expectBox("Cancel Operation?", "Confirm", Answer::No);  // goes on
+  desk.expectBox("Posting Finished\nRun Report ?", "Tallowmere", Answer::Cancel);
+  w.press(pa::Post);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRAR1"), "3");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTL81 WHERE ARPOSTED = '1'"), "3");
 }
 
 TEST_P(PostAr, ARefusedInvoiceLeavesItsBillForTheNextRunAndNoInvoiceIsMadeTwice) {
