@@ -44,6 +44,23 @@ std::optional<q32::Money> amountOf(std::string_view text) {
   return q32::Money::parse(text);
 }
 
+// Posting rolls back whatever fails, so its statements need no fence of their own inside its
+// transactions (a fence costs a server round trip on each side of every statement).
+class NoStatementFences {
+ public:
+  explicit NoStatementFences(q32::Database& db) : db_(db) { db_.setStatementFences(false); }
+  ~NoStatementFences() { db_.setStatementFences(true); }
+  NoStatementFences(const NoStatementFences&) = delete;
+  NoStatementFences& operator=(const NoStatementFences&) = delete;
+
+ private:
+  q32::Database& db_;
+};
+
+// Bills posted between two commits. Each bill is a savepoint of its own inside the group, whole
+// or undone; a group lost at its commit leaves all its bills unposted for the next run.
+constexpr size_t kBillsPerCommit = 100;
+
 long long recnoOf(const std::string& text) {
   return std::strtoll(text.c_str(), nullptr, 10);
 }
@@ -224,6 +241,7 @@ ArRun ArPosting::gather(ArSelection selection, const std::string& throughDate, B
   run.link = std::to_string(number);
 
   // The run's rows are written together: a run stopped half way leaves none behind.
+  NoStatementFences fast(db_);
   q32::Transaction t(db_);
   if (!t.ok()) {
     sqlFailure(t.failure());
@@ -303,6 +321,14 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
   const std::string &bill = row[0], &billTo = row[1], &name = row[2], &category = row[3];
   const std::string invoice = ArInvoiceNumber(bill);
   q32::Failure f;
+  // The invoice and the bill's mark stand or fall together: a savepoint inside the posting's group
+  // (a transaction of its own when called alone), begun before the bill's reads, so that a read
+  // that fails is undone with it and leaves the group usable.
+  q32::Transaction t(db_);
+  if (!t.ok()) {
+    sqlFailure(t.failure());
+    return false;
+  }
 
   auto cust = customer(billTo);
   if (!cust) return false;
@@ -393,12 +419,6 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
       return false;
     }
 
-  // The invoice and the bill's mark stand or fall together.
-  q32::Transaction t(db_);
-  if (!t.ok()) {
-    sqlFailure(t.failure());
-    return false;
-  }
   bool sent = ar.header(parent, header.c_str()) != 0;
   for (size_t i = 0; sent && i < details.size(); ++i) sent = ar.detail(parent, details[i].c_str()) != 0;
   sent = sent && ar.finish(parent, "") != 0;
@@ -444,6 +464,21 @@ ArPostResult ArPosting::post(const ArRun& run, const ArModule& ar, os::Hwnd pare
     return result;
   }
   progress.range(static_cast<long>(rows->size()));
+  NoStatementFences fast(db_);
+  std::optional<q32::Transaction> group;
+  std::vector<std::string> pending;  // posted in the open group
+  auto commitGroup = [&] {
+    if (!group) return;
+    if (group->commit()) {
+      result.posted += static_cast<long>(pending.size());
+      result.postedBills.insert(result.postedBills.end(), pending.begin(), pending.end());
+    } else {
+      sqlFailure(group->failure());
+      result.failed += static_cast<long>(pending.size());
+    }
+    group.reset();
+    pending.clear();
+  };
   long done = 0;
   for (const auto& row : *rows) {
     if (progress.stop()) {
@@ -452,13 +487,22 @@ ArPostResult ArPosting::post(const ArRun& run, const ArModule& ar, os::Hwnd pare
     }
     progress.position(++done);
     progress.text(_Fmt("Posting Freight Bill : %s", row[0].c_str()));
-    if (postOne(row, ar, parent)) {
-      ++result.posted;
-      result.postedBills.push_back(row[0]);
-    } else {
-      ++result.failed;
+    if (!group) {
+      group.emplace(db_);
+      if (!group->ok()) {
+        sqlFailure(group->failure());
+        group.reset();
+        ++result.failed;
+        continue;
+      }
     }
+    if (postOne(row, ar, parent))
+      pending.push_back(row[0]);
+    else
+      ++result.failed;
+    if (static_cast<size_t>(done) % kBillsPerCommit == 0) commitGroup();
   }
+  commitGroup();
   return result;
 }
 
