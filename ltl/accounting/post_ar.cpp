@@ -19,18 +19,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// Every row of a statement, columns as trimmed text; nullopt with the failure filled.
-std::optional<Rows> readRows(q32::Database& db, const q32::Sql& sql, q32::Failure& f) {
-  auto st = db.prepare(sql.text(), f);
-  if (!st || !st->execute(sql.params(), f)) return std::nullopt;
-  Rows rows;
-  while (st->next()) {
-    auto& r = rows.emplace_back();
-    for (int c = 0; c < st->columnCount(); ++c) r.emplace_back(q32::trim(st->text(c)));
-  }
-  return rows;
-}
-
 bool hasLetter(std::string_view text) {
   for (char c : text)
     if (std::isalpha(static_cast<unsigned char>(c))) return true;
@@ -136,6 +124,31 @@ std::string ArInvoiceNumber(std::string_view billNumber) {
   return std::string(b.size() > 10 ? b.substr(1) : b);
 }
 
+std::optional<Rows> ArPosting::query(const q32::Sql& sql, q32::Failure& f) {
+  q32::Statement* st = statement(sql, f);
+  if (!st || !st->execute(sql.params(), f)) return std::nullopt;
+  Rows rows;
+  while (st->next()) {
+    auto& r = rows.emplace_back();
+    for (int c = 0; c < st->columnCount(); ++c) r.emplace_back(q32::trim(st->text(c)));
+  }
+  return rows;
+}
+
+bool ArPosting::exec(const q32::Sql& sql, q32::Failure& f, long long* changed) {
+  q32::Statement* st = statement(sql, f);
+  if (!st || !st->execute(sql.params(), f)) return false;
+  if (changed) *changed = st->rowsChanged();
+  return true;
+}
+
+// Each statement is compiled once per run: the same few run for every bill.
+q32::Statement* ArPosting::statement(const q32::Sql& sql, q32::Failure& f) {
+  auto& slot = statements_[sql.text()];
+  if (!slot) slot = db_.prepare(sql.text(), f);
+  return slot.get();
+}
+
 void ArPosting::sqlFailure(const q32::Failure& f) {
   messages_.tell(f.text(), "Sql Failure");
 }
@@ -143,8 +156,7 @@ void ArPosting::sqlFailure(const q32::Failure& f) {
 std::optional<ArPosting::Customer> ArPosting::customer(const std::string& reference) {
   if (auto it = customers_.find(reference); it != customers_.end()) return it->second;
   q32::Failure f;
-  auto rows = readRows(
-      db_,
+  auto rows = query(
       q32::Sql("SELECT RECNO,ADDRESS1,ADDRESS2,CITY,STATE,ZIPCODE,COUNTRY FROM VXRAR50 WHERE REFERENCE = ?")
           .bind(reference),
       f);
@@ -163,8 +175,8 @@ std::optional<ArPosting::Customer> ArPosting::customer(const std::string& refere
 std::optional<ArPosting::Options> ArPosting::statementOptions(const std::string& reference) {
   if (auto it = options_.find(reference); it != options_.end()) return it->second;
   q32::Failure f;
-  auto rows = readRows(
-      db_, q32::Sql("SELECT TRANTYPE,LTLFIELD FROM VXRLTL30 WHERE REFERENCE = ?").bind(reference), f);
+  auto rows =
+      query(q32::Sql("SELECT TRANTYPE,LTLFIELD FROM VXRLTL30 WHERE REFERENCE = ?").bind(reference), f);
   if (!rows) {
     sqlFailure(f);
     return std::nullopt;
@@ -177,7 +189,7 @@ std::optional<ArPosting::Options> ArPosting::statementOptions(const std::string&
 std::optional<bool> ArPosting::categoryExists(const std::string& category) {
   if (auto it = categories_.find(category); it != categories_.end()) return it->second;
   q32::Failure f;
-  auto rows = readRows(db_, q32::Sql("SELECT RECNO FROM VXRAR59 WHERE REFERENCE = ?").bind(category), f);
+  auto rows = query(q32::Sql("SELECT RECNO FROM VXRAR59 WHERE REFERENCE = ?").bind(category), f);
   if (!rows) {
     sqlFailure(f);
     return std::nullopt;
@@ -191,7 +203,7 @@ std::optional<std::string> ArPosting::salesAccount(const std::string& code, bool
     return it->second.second;
   }
   q32::Failure f;
-  auto rows = readRows(db_, q32::Sql("SELECT SALESACC FROM VXRLTL84 WHERE REFERENCE = ?").bind(code), f);
+  auto rows = query(q32::Sql("SELECT SALESACC FROM VXRLTL84 WHERE REFERENCE = ?").bind(code), f);
   if (!rows) {
     sqlFailure(f);
     return std::nullopt;
@@ -208,13 +220,11 @@ ArRun ArPosting::gather(ArSelection selection, const std::string& throughDate, B
   // An empty flag counts as "0": a bill whose flags were never set is not posted and not ready.
   const char* which = selection == ArSelection::Ready ? " AND ARREADY = '1' AND ARPOSTED <> '1'"
                                                       : " AND ARREADY <> '1' AND ARPOSTED <> '1'";
-  auto bills =
-      readRows(db_,
-               q32::Sql(std::string("SELECT BILLNUMBER,BILLAMT,ARACCOUNT,BILLTO,BILLNAME,RECNO,SHIPNUM,"
-                                    "CLPRONUM,PICKUPDATE FROM VXRLTL81 WHERE PICKUPDATE <= ?") +
-                        which + " ORDER BY BILLNUMBER,RECNO")
-                   .bindDate(throughDate),
-               f);
+  auto bills = query(q32::Sql(std::string("SELECT BILLNUMBER,BILLAMT,ARACCOUNT,BILLTO,BILLNAME,RECNO,SHIPNUM,"
+                                          "CLPRONUM,PICKUPDATE FROM VXRLTL81 WHERE PICKUPDATE <= ?") +
+                              which + " ORDER BY BILLNUMBER,RECNO")
+                         .bindDate(throughDate),
+                     f);
   if (!bills) {
     sqlFailure(f);
     run.failed = true;
@@ -225,7 +235,7 @@ ArRun ArPosting::gather(ArSelection selection, const std::string& throughDate, B
     messages_.tell("No Records Match", "Tallowmere");
     return run;
   }
-  auto config = readRows(db_, q32::Sql("SELECT ARTRANDATE FROM VXRLTL20 WHERE RECNO = 1"), f);
+  auto config = query(q32::Sql("SELECT ARTRANDATE FROM VXRLTL20 WHERE RECNO = 1"), f);
   if (!config) {
     sqlFailure(f);
     run.failed = true;
@@ -288,20 +298,19 @@ ArRun ArPosting::gather(ArSelection selection, const std::string& throughDate, B
       else if (!amountOf(amount))
         error = _Fmt("Amount : %s On Bill # : %s Is Invalid", amount.c_str(), bill.c_str());
     }
-    if (!db_.run(
-            q32::Sql("INSERT INTO VXRLTLT1 (BILLNUM,INVAMT,ARACCOUNT,BILLREF,BILLNAME,LINK,ERRORMSG,RECNO,"
-                     "PONUMBER,PUDATE) VALUES (?,?,?,?,?,?,?,?,?,?)")
-                .bind(bill)
-                .bind(amount)
-                .bind(category)
-                .bind(billTo)
-                .bind(b[4])
-                .bind(run.link)
-                .bind(error)
-                .bind(recnoOf(b[5]))
-                .bind(po)
-                .bindDate(invoiceDate),
-            f)) {
+    if (!exec(q32::Sql("INSERT INTO VXRLTLT1 (BILLNUM,INVAMT,ARACCOUNT,BILLREF,BILLNAME,LINK,ERRORMSG,RECNO,"
+                       "PONUMBER,PUDATE) VALUES (?,?,?,?,?,?,?,?,?,?)")
+                  .bind(bill)
+                  .bind(amount)
+                  .bind(category)
+                  .bind(billTo)
+                  .bind(b[4])
+                  .bind(run.link)
+                  .bind(error)
+                  .bind(recnoOf(b[5]))
+                  .bind(po)
+                  .bindDate(invoiceDate),
+              f)) {
       sqlFailure(f);
       run.failed = true;
       return run;
@@ -332,8 +341,7 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
 
   auto cust = customer(billTo);
   if (!cust) return false;
-  auto lines = readRows(
-      db_,
+  auto lines = query(
       q32::Sql("SELECT PIECES,DESCRIPT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER = ? ORDER BY RECNO").bind(bill),
       f);
   if (!lines) {
@@ -429,10 +437,10 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
   }
   long long changed = 0;
   // STATNUM names the invoice the bill was billed on (A/P posting looks there for the payment).
-  if (!db_.run(q32::Sql("UPDATE VXRLTL81 SET ARPOSTED = '1',STATNUM = ? WHERE RECNO = ? AND ARPOSTED <> '1'")
-                   .bind(invoice)
-                   .bind(recnoOf(row[5])),
-               f, &changed)) {
+  if (!exec(q32::Sql("UPDATE VXRLTL81 SET ARPOSTED = '1',STATNUM = ? WHERE RECNO = ? AND ARPOSTED <> '1'")
+                .bind(invoice)
+                .bind(recnoOf(row[5])),
+            f, &changed)) {
     t.rollback();
     sqlFailure(f);
     return false;
@@ -453,12 +461,11 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
 ArPostResult ArPosting::post(const ArRun& run, const ArModule& ar, os::Hwnd parent, BatchProgress& progress) {
   ArPostResult result;
   q32::Failure f;
-  auto rows = readRows(
-      db_,
-      q32::Sql("SELECT BILLNUM,BILLREF,BILLNAME,ARACCOUNT,INVAMT,RECNO,PONUMBER,PUDATE FROM VXRLTLT1 "
-               "WHERE LINK = ? ORDER BY BILLNUM,RECNO")
-          .bind(run.link),
-      f);
+  auto rows =
+      query(q32::Sql("SELECT BILLNUM,BILLREF,BILLNAME,ARACCOUNT,INVAMT,RECNO,PONUMBER,PUDATE FROM VXRLTLT1 "
+                     "WHERE LINK = ? ORDER BY BILLNUM,RECNO")
+                .bind(run.link),
+            f);
   if (!rows) {
     sqlFailure(f);
     return result;
@@ -509,7 +516,7 @@ ArPostResult ArPosting::post(const ArRun& run, const ArModule& ar, os::Hwnd pare
 void ArPosting::discard(const ArRun& run) {
   if (run.link.empty()) return;
   q32::Failure f;
-  if (!db_.run(q32::Sql("DELETE FROM VXRLTLT1 WHERE LINK = ?").bind(run.link), f)) sqlFailure(f);
+  if (!exec(q32::Sql("DELETE FROM VXRLTLT1 WHERE LINK = ?").bind(run.link), f)) sqlFailure(f);
 }
 
 std::string ArPostingOutcome::summary() const {

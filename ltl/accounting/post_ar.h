@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,11 @@ class ArPosting {
   std::optional<std::string> salesAccount(const std::string& code, bool& found);
   bool postOne(const std::vector<std::string>& row, const ArModule& ar, os::Hwnd parent);
   void sqlFailure(const q32::Failure& f);
+  using Rows = std::vector<std::vector<std::string>>;
+  // Every row, columns as trimmed text; nullopt with the failure filled.
+  std::optional<Rows> query(const q32::Sql& sql, q32::Failure& f);
+  bool exec(const q32::Sql& sql, q32::Failure& f, long long* changed = nullptr);
+  q32::Statement* statement(const q32::Sql& sql, q32::Failure& f);
 
   q32::Database& db_;
   freight::Messages& messages_;
@@ -97,6 +103,7 @@ class ArPosting {
   std::map<std::string, Options> options_;
   std::map<std::string, bool> categories_;
   std::map<std::string, std::pair<bool, std::string>> salesAccounts_;
+  std::map<std::string, std::unique_ptr<q32::Statement>> statements_;
 };
 
 // Titles of the work-table reports.

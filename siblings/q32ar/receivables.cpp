@@ -79,7 +79,8 @@ std::optional<bool> invoiceExists(q32::Database& db, const std::string& number, 
   return st->next();
 }
 
-// Writes the invoice and its lines; false with the reason.
+// Writes the invoice and its lines; false with the reason. An invoice number taken already is
+// refused here, inside the transaction that would store it.
 bool store(q32::Database& db, const Invoice& inv, std::string& why) {
   std::lock_guard lock(db.mutex());
   q32::Failure f;
@@ -177,16 +178,6 @@ extern "C" int VXRARTransferInvoiceHeader(os::Hwnd parent, const char* record) {
     return r.note("no customer or invoice number").result(0);
   if (!isDateOrEmpty(next.get(ar::Field::InvoiceDate)) || !isDateOrEmpty(next.get(ar::Field::ShipDate)))
     return r.note("invoice or ship date is not a date").result(0);
-  auto db = sib::database();
-  if (!db) return r.note("no database").result(0);
-  q32::Failure failure;
-  std::optional<bool> exists;
-  {
-    std::lock_guard dbLock(db->mutex());
-    exists = invoiceExists(*db, next.number(), failure);
-  }
-  if (!exists) return r.note(failure.text()).result(0);
-  if (*exists) return r.note("invoice " + next.number() + " exists").result(0);
   std::lock_guard lock(invoiceMutex);
   if (invoice.open) r.note("invoice " + invoice.number() + " was never finished; ");
   invoice = std::move(next);

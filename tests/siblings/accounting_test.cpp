@@ -58,8 +58,12 @@ TEST_P(Receivables, AnInvoiceIsWrittenWholeAtItsFinish) {
             "1001|10.00|4000;1001|90.00|4000");
 
   // An invoice number is given once.
-  EXPECT_EQ(head(1, header("C200", "1001").c_str()), 0);
-  EXPECT_EQ(sib::callsOf("VXRARTransferInvoiceHeader").back().note, "invoice 1001 exists");
+  ASSERT_EQ(head(1, header("C200", "1001").c_str()), 1);
+  ASSERT_EQ(line(1, detail("1001", "1.00").c_str()), 1);
+  EXPECT_EQ(finish(1, ""), 0);
+  EXPECT_EQ(sib::callsOf("VXRARTransferInvoiceFinish").back().note,
+            "invoice 1001 not stored: invoice 1001 exists");
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRAR2"), "2");
 }
 
 TEST_P(Receivables, MalformedRecordsAndIncompleteInvoicesAreRefused) {
