@@ -121,7 +121,7 @@ void post(benchmark::State& state, bool pg) {
   ar.finish = os::getProc<ltl::sib::VXRARTransferInvoiceFinishFn*>(receivables, "VXRARTransferInvoiceFinish");
 
   long posted = 0;
-  double seconds = 0;
+  double seconds = 0, gathering = 0;
   for (auto _ : state) {
     ltl::freight::KeptMessages messages;
     ltl::accounting::SilentProgress progress;
@@ -129,6 +129,7 @@ void post(benchmark::State& state, bool pg) {
     auto began = std::chrono::steady_clock::now();
     auto run = posting.gather(ltl::accounting::ArSelection::Ready, "03/10/2026", progress);
     if (!run.postable()) return state.SkipWithError("the bills were not postable");
+    gathering += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     auto result = posting.post(run, ar, 0, progress);
     posting.discard(run);
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -138,6 +139,7 @@ void post(benchmark::State& state, bool pg) {
     if (result.posted != kBills) return state.SkipWithError("not every bill was posted");
   }
   state.counters["bills/s"] = seconds > 0 ? static_cast<double>(posted) / seconds : 0;
+  state.counters["gathering s"] = gathering;
   os::freeModule(receivables);
   q32::unregisterDatabase(&kInstanceTag);
 }
