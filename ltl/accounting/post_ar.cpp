@@ -341,13 +341,9 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
 
   auto cust = customer(billTo);
   if (!cust) return false;
-  auto lines = query(
-      q32::Sql("SELECT PIECES,DESCRIPT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER = ? ORDER BY RECNO").bind(bill),
-      f);
-  if (!lines) {
-    sqlFailure(f);
-    return false;
-  }
+  static const Rows noLines;
+  auto found = lines_.find(bill);
+  const Rows* lines = found == lines_.end() ? &noLines : &found->second;
   auto amount = amountOf(row[4]);
   if (!amount) {
     messages_.tell(_Fmt("Amount : %s On Bill # : %s Is Invalid", row[4].c_str(), bill.c_str()),
@@ -470,6 +466,18 @@ ArPostResult ArPosting::post(const ArRun& run, const ArModule& ar, os::Hwnd pare
     sqlFailure(f);
     return result;
   }
+  // The charge lines of the run's bills, read at once rather than bill by bill.
+  auto lines =
+      query(q32::Sql("SELECT BILLNUMBER,PIECES,DESCRIPT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER IN (SELECT "
+                     "BILLNUM FROM VXRLTLT1 WHERE LINK = ?) ORDER BY BILLNUMBER,RECNO")
+                .bind(run.link),
+            f);
+  if (!lines) {
+    sqlFailure(f);
+    return result;
+  }
+  lines_.clear();
+  for (auto& l : *lines) lines_[l[0]].push_back({l[1], l[2], l[3]});
   progress.range(static_cast<long>(rows->size()));
   NoStatementFences fast(db_);
   std::optional<q32::Transaction> group;

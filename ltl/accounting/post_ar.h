@@ -104,6 +104,7 @@ class ArPosting {
   std::map<std::string, bool> categories_;
   std::map<std::string, std::pair<bool, std::string>> salesAccounts_;
   std::map<std::string, std::unique_ptr<q32::Statement>> statements_;
+  std::map<std::string, Rows> lines_;  // PIECES, DESCRIPT, TOTAL of each bill of the run
 };
 
 // Titles of the work-table reports.

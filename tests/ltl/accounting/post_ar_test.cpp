@@ -171,6 +171,11 @@ TEST_P(PostAr, ReadyBillsBecomeWholeInvoicesWithAccessorialsSplitBySalesAccount)
       "B3||1|1|40.00|0|40.00|4000|0|1|0");
   EXPECT_EQ(rows("SELECT BILLNUMBER,ARPOSTED,STATNUM FROM VXRLTL81 ORDER BY BILLNUMBER"),
             "1234567890|1|1234567890;12345678901|1|2345678901;B3|1|B3;LATER|0|;NOTREADY|0|");
+  ASSERT_EQ(desk.progressWindows().size(), 2u);
+  EXPECT_EQ(desk.progressWindows()[0].title, "Sorting Freight Bills");
+  EXPECT_EQ(desk.progressWindows()[0].text, "Adding Freight Bill : B3");
+  EXPECT_EQ(desk.progressWindows()[1].title, "Posting Freight Bills");
+  EXPECT_EQ(desk.progressWindows()[1].text, "Posting Freight Bill : B3");
   ASSERT_EQ(g_printed.size(), 1u);
   EXPECT_EQ(g_printed[0].title, "LTL Freight Bills - Posted To A/R");
   EXPECT_EQ(g_printed[0].rows.size(), 3u);
