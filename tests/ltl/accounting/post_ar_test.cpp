@@ -334,6 +334,31 @@ TEST_P(PostAr, FailureAtAnyStatementLeavesTheBillWholePostedOrUntouched) {
   }
 }
 
+TEST_P(PostAr, BillsLostWithTheirCommitAreAllLeftForTheNextRun) {
+  for (const char* b : {"G1", "G2", "G3"}) {
+    bill(b, "C100", "10.00");
+    line(b, "LIFT", "Lift gate", "4.00");
+  }
+  ltl::freight::KeptMessages messages;
+  ltl::accounting::SilentProgress progress;
+  auto gathered = ArPosting(db(), messages).gather(ArSelection::Ready, "03/10/2026", progress);
+  ASSERT_EQ(gathered.rows, 3);
+  const std::string before = ltltest::tableContents(db(), {"VXRLTL81", "VXRAR1", "VXRAR2"});
+  db().injectFault({0, "COMMIT"});
+  auto lost = ArPosting(db(), messages).post(gathered, arModule(), host, progress);
+  db().clearFault();
+  EXPECT_EQ(lost.posted, 0);
+  EXPECT_EQ(lost.failed, 3);
+  EXPECT_EQ(ltltest::tableContents(db(), {"VXRLTL81", "VXRAR1", "VXRAR2"}), before);
+  ASSERT_FALSE(messages.said.empty());
+  EXPECT_EQ(messages.said.back().caption, "Sql Failure");
+
+  auto again = ArPosting(db(), messages).post(gathered, arModule(), host, progress);
+  EXPECT_EQ(again.posted, 3);
+  EXPECT_EQ(rows("SELECT INVOICENUM,COUNT(*) FROM VXRAR2 GROUP BY INVOICENUM ORDER BY INVOICENUM"),
+            "G1|2;G2|2;G3|2");
+}
+
 TEST_P(PostAr, MissingModulesAreToldAndNothingIsPosted) {
   bill("M1", "C100", "10.00");
   os::Driver w = openPosting("03/10/2026");
