@@ -25,22 +25,18 @@ inline constexpr char kFieldEnd = '\x01';
 inline constexpr size_t kMaxRecordLength = 1024;
 
 // X(number, name): every field of both records.
-#define LTL_AR_HEADER_FIELDS(X)                                                                       \
-  X(0, Source)                                                                                        \
-  X(1, CustRef)                                                                                       \
-  X(2, CustName)                                                                                      \
-  X(3, InvoiceNum) X(4, InvoiceDate) X(5, Salesman) X(6, PO) X(7, ShipDate) X(8, CType) X(9, TakenBy) \
-      X(10, ShipMethod) X(11, OrderNum) X(12, Region) X(13, Location) X(14, Batch) X(15, TransType)   \
-          X(16, SplitRef) X(17, Driver) X(18, DeliveryUnit) X(19, Site) X(20, Dept) X(21, ShipToRef)  \
-              X(22, ShipToName) X(23, ShipToAddress1) X(24, ShipToAddress2) X(25, ShipToCity)         \
-                  X(26, ShipToState) X(27, ShipToZip) X(28, ShipToCountry)
-#define LTL_AR_DETAIL_FIELDS(X)                                                                         \
-  X(30, InvReference)                                                                                   \
-  X(31, InvLocation)                                                                                    \
-  X(32, InvDescript)                                                                                    \
-  X(33, QtyOrdered) X(34, QtyShipped) X(35, Price) X(36, Discount) X(37, EntryTotal) X(38, Category)    \
-      X(39, Cost) X(40, QtyBackordered) X(41, Taxable) X(42, NonStock) X(43, Posted) X(44, InvOrderNum) \
-          X(45, SerialNum)
+// clang-format off
+#define LTL_AR_HEADER_FIELDS(X)                                                                        \
+  X(0, Source) X(1, CustRef) X(2, CustName) X(3, InvoiceNum) X(4, InvoiceDate) X(5, Salesman)          \
+  X(6, PO) X(7, ShipDate) X(8, CType) X(9, TakenBy) X(10, ShipMethod) X(11, OrderNum)                  \
+  X(12, Region) X(13, Location) X(14, Batch) X(15, TransType) X(16, SplitRef) X(17, Driver)            \
+  X(18, DeliveryUnit) X(19, Site) X(20, Dept) X(21, ShipToRef) X(22, ShipToName) X(23, ShipToAddress1) \
+  X(24, ShipToAddress2) X(25, ShipToCity) X(26, ShipToState) X(27, ShipToZip) X(28, ShipToCountry)
+#define LTL_AR_DETAIL_FIELDS(X)                                                                              \
+  X(30, InvReference) X(31, InvLocation) X(32, InvDescript) X(33, QtyOrdered) X(34, QtyShipped) X(35, Price) \
+  X(36, Discount) X(37, EntryTotal) X(38, Category) X(39, Cost) X(40, QtyBackordered) X(41, Taxable)         \
+  X(42, NonStock) X(43, Posted) X(44, InvOrderNum) X(45, SerialNum)
+// clang-format on
 
 enum class Field : int {
 #define LTL_AR_ENUM(n, name) name = n,
