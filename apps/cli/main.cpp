@@ -7,6 +7,7 @@
 
 #include "apps/cli/cli_desktop.h"
 #include "apps/cli/print.h"
+#include "apps/cli/post_ar.h"
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
@@ -27,6 +28,9 @@ const char kUsage[] =
     "                      the host's instance\n"
     "  init [--demo]       create or upgrade the tables; --demo also loads the demo data set\n"
     "                      (only into a database without a configuration row)\n"
+    "  post-ar DATE        post the ready freight bills picked up through DATE (MM/DD/YYYY) to A/R,\n"
+    "                      as the Post To A/R screen does; a summary on standard output, exit\n"
+    "                      status 1 when no bill could be posted\n"
     "  users               the accounts the user module knows, with their levels (0 to 9)\n"
     "  user-level NAME N   set an account's level; only a level-9 user may, and the last level-9\n"
     "                      user cannot be lowered\n"
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
   }
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
-      args.command != "user-level" && args.command != "print")
+      args.command != "user-level" && args.command != "print" && args.command != "post-ar")
     return usage("unknown command " + args.command);
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     level = n[0] - '0';
   }
   if (args.command == "run" && args.rest.size() != 1) return usage("run takes one export name");
+  if (args.command == "post-ar" && args.rest.size() != 1) return usage("post-ar takes a through date");
   if (args.command == "init" && !args.rest.empty()) return usage("init takes no arguments but --demo");
   if (args.command == "run" && !host::isExportName(args.rest[0]))
     return usage("\"" + args.rest[0] + "\" is not an export name");
@@ -198,6 +203,8 @@ int main(int argc, char** argv) {
       std::printf("[%s]\n", section.c_str());
       for (auto& e : *entries) std::printf("%s\t%s\n", e.label.c_str(), e.exportName.c_str());
     }
+  } else if (args.command == "post-ar") {
+    status = cli::postToAr(module, h.frame(), args.rest[0]);
   } else {
     const std::string& name = args.rest[0];
     std::optional<int> result;

@@ -13,8 +13,8 @@ namespace ltl {
 namespace iv = invoices;
 
 const os::DialogTemplate& viewInvoicesTemplate() {
-  std::vector<os::GridColumn> cols = {{"Invoice #", 100}, {"Customer", 90},    {"Name", 220},
-                                      {"Date", 90},       {"Open/Closed", 80}, {"Transferred", 80}};
+  std::vector<os::GridColumn> cols = {{"Invoice #", 100},  {"Customer", 90},    {"Name", 220}, {"Date", 90},
+                                      {"Open/Closed", 80}, {"Transferred", 80}, {"Amount", 90}};
   // clang-format off
   static const os::DialogTemplate t = os::DialogTemplate("View Invoices")
       .row().radio(iv::NotTransferred, "Not Transferred").radio(iv::Transferred, "Transferred").radio(iv::All, "All")
@@ -40,7 +40,7 @@ void PVltl22Dlg::setupWindow() {
 
 void PVltl22Dlg::fill() {
   std::string sql =
-      "SELECT INVOICENUM,CUSTREF,CUSTNAME,INVDATE,OPENCLOSED,ISTRANS FROM VXRAR1 WHERE RECNO > 0";
+      "SELECT INVOICENUM,CUSTREF,CUSTNAME,INVDATE,OPENCLOSED,ISTRANS,INVAMT FROM VXRAR1 WHERE RECNO > 0";
   if (os::isItemChecked(HWindow(), iv::NotTransferred)) sql += " AND ISTRANS <> '1'";
   if (os::isItemChecked(HWindow(), iv::Transferred)) sql += " AND ISTRANS = '1'";
   std::string customer(q32::trim(itemText(iv::Customer)));
