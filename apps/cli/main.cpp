@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/cli/cli_desktop.h"
+#include "apps/cli/post_ap.h"
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
@@ -29,6 +30,8 @@ const char kUsage[] =
     "  users               the accounts the user module knows, with their levels (0 to 9)\n"
     "  user-level NAME N   set an account's level; only a level-9 user may, and the last level-9\n"
     "                      user cannot be lowered\n"
+    "  post-ap DUEDATE     post the vendor charges ready for A/P as invoices due on DUEDATE; a summary\n"
+    "                      on standard output, exit status 1 when no invoice could be made\n"
     "\n"
     "Options:\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
   }
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
-      args.command != "user-level")
+      args.command != "user-level" && args.command != "post-ap")
     return usage("unknown command " + args.command);
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
     level = n[0] - '0';
   }
   if (args.command == "run" && args.rest.size() != 1) return usage("run takes one export name");
+  if (args.command == "post-ap" && args.rest.size() != 1) return usage("post-ap takes a due date");
   if (args.command == "init" && !args.rest.empty()) return usage("init takes no arguments but --demo");
   if (args.command == "run" && !host::isExportName(args.rest[0]))
     return usage("\"" + args.rest[0] + "\" is not an export name");
@@ -191,6 +195,8 @@ int main(int argc, char** argv) {
       std::printf("[%s]\n", section.c_str());
       for (auto& e : *entries) std::printf("%s\t%s\n", e.label.c_str(), e.exportName.c_str());
     }
+  } else if (args.command == "post-ap") {
+    status = cli::postAp(module, h.frame(), args.rest);
   } else {
     const std::string& name = args.rest[0];
     std::optional<int> result;
