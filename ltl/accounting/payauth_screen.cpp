@@ -40,7 +40,6 @@ const std::vector<q32::Field>& authorizationFields() {
       {"WHATVENDOR", pa::Slot, 2, ""},
       {"LTLORLOG", 0, 1, "", q32::FieldKind::Derived},
       {"POSTED", 0, 1, "", q32::FieldKind::Derived},
-      {"DELDATE", 0, 10, "", q32::FieldKind::Derived},
   };
   return f;
 }

@@ -10,6 +10,7 @@
 
 #include "ltl/accounting/post_ap.h"
 #include "os/modules.h"
+#include "q32015/connection.h"
 #include "q32015/dates.h"
 #include "siblings/common/calllog.h"
 #include "tests/ltl/framework/screen_test_support.h"
