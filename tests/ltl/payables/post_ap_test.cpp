@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ltl/accounting/post_ap.h"
+#include "ltl/accounting/post_ap_screen.h"
+#include "os/driver.h"
 #include "q32015/connection.h"
 #include "tests/ltl/payables/payables_fixture.h"
 #include "tests/support/fault_check.h"
@@ -268,6 +270,36 @@ TEST_P(PostAp, ASlotAnotherRunPostedMeanwhileIsNotInvoicedAgain) {
             ltl::accounting::ApPosting::Outcome::Taken);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRAP1"), "1");
   EXPECT_TRUE(messages.said.empty());
+}
+
+TEST_P(PostAp, TheScreenListsAndPostsWithTheDueDateTyped) {
+  bill("S1", {{"V100", "5.00", "S1", daysAgo(45)}});
+  bill("S2", {{"V999", "5.00", "S2", daysAgo(45)}});
+  os::Driver w = open("CreatePostAp");
+  EXPECT_EQ(w.caption(), "Post To A/P");
+  EXPECT_EQ(w.label(ltl::postap::DueDate), "Due Date");
+  EXPECT_EQ(w.text(ltl::postap::List), "&List Unposted Freight Bills");
+  EXPECT_EQ(w.text(ltl::postap::Post), "&Post To Accounts Payable");
+  w.press(ltl::postap::List);
+  auto reports = sib::callsOf("DoApTransferReport");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].args.at(2), "\"Vendor Payments Ready To Post To A/P\"");
+  EXPECT_EQ(desk.progressWindows().back().title, "Sorting Freight Bills");
+  EXPECT_EQ(desk.progressWindows().back().text, "Checking Freight Bill : S2");
+
+  desk.expectBox("Please Enter a Due Date", "Tallowmere");
+  w.press(ltl::postap::Post);
+  w.type(ltl::postap::DueDate, "4/30/26");
+  desk.expectBox("There were errors\nContinue with Posting records with no Errors?!\nSee report for details",
+                 "Tallowmere", os::Answer::Ok);
+  desk.expectBox("Posting Finished\nRun Report ?", "Tallowmere", os::Answer::Cancel);
+  w.press(ltl::postap::Post);
+  EXPECT_EQ(w.text(ltl::postap::DueDate), "04/30/2026");
+  EXPECT_EQ(rows("SELECT BILLNUMBER,DUEDATE FROM VXRAP1"), "S1|04/30/2026");
+  EXPECT_EQ(desk.progressWindows().back().title, "Small Package Bills");
+  EXPECT_EQ(desk.progressWindows().at(desk.progressWindows().size() - 2).title, "Posting Freight Bills");
+  EXPECT_EQ(desk.progressWindows().at(desk.progressWindows().size() - 2).text, "Posting Freight Bill : S1");
+  EXPECT_EQ(sib::callsOf("DoApTransferReport").size(), 1u);
 }
 
 LTL_ENGINES(PostAp);
