@@ -134,9 +134,9 @@ LTL_REGISTER_SCREEN(PVvxrltl95Dlg);
 // ---- entry screen -------------------------------------------------------------------------------
 
 const os::DialogTemplate& paymentEntryTemplate() {
-  std::vector<os::GridColumn> cols = {{"Vendor", 140}, {"Freight Bill", 90}, {"CL Pro#", 90},
-                                      {"BOL #", 80},   {"Invoice", 100},     {"Proj Amt", 70},
-                                      {"Pay Amt", 70}, {"Date", 80},         {"RECNO", 0, true}};
+  std::vector<os::GridColumn> cols = {{"Vendor", 120}, {"Freight Bill", 80}, {"CL Pro#", 85},
+                                      {"BOL #", 75},   {"Invoice", 90},      {"Proj Amt", 65},
+                                      {"Pay Amt", 65}, {"Date", 80},         {"RECNO", 0, true}};
   // clang-format off
   static const os::DialogTemplate t = os::DialogTemplate("Freight Bill Payment Authorization")
       .row().edit(pa::Vendor, "Vendor", 10).button(q32::lookupButtonId(pa::Vendor), "...")
