@@ -5,7 +5,7 @@
 -- A/P posting work rows: one per vendor charge of a run with its check
 -- message, NULL when the row may be posted. LTLRECNO is the RECNO of the
 -- source row; RECNO numbers the rows of a run. Vendor and name are as wide as
--- the bill's vendor slots. A run creates the table itself when it is missing.
+-- the vendor slots of the bill. A run creates the table itself when it is missing.
 CREATE TABLE VXRLTLT2 (
   BILLNUM CHAR(15),
   VENDAMT CHAR(15),
@@ -29,7 +29,7 @@ CREATE INDEX VXRLTLT2_LINK ON VXRLTLT2 (LINK);
 CREATE INDEX VXRLTLT2_LINK_ERRORMSG ON VXRLTLT2 (LINK, ERRORMSG);
 
 -- Bills a payment authorization search matched, offered for choice; LINK is
--- the search's number, WHATVEND the vendor slot, RECNO the bill's RECNO.
+-- the number of the search, WHATVEND the vendor slot, RECNO the bill RECNO.
 CREATE TABLE LTLSRCH (
   PICKUPNUM CHAR(15),
   LINK CHAR(20),
@@ -58,7 +58,7 @@ ALTER TABLE VXRAP1 ADD PAYLOC CHAR(5);
 ALTER TABLE VXRAP1 ADD OPENCLOSED CHAR(1);
 
 -- Distribution of an A/P invoice: the expense accounts it debits. INVLINK is
--- the invoice's RECNO.
+-- the RECNO of the invoice.
 CREATE TABLE VXRAP2 (
   INVLINK NUMERIC(10),
   REFERENCE CHAR(15),

@@ -67,10 +67,29 @@ const Source kSmall{'S', "Q3SP81", "Q3SP20", "Checking Small Package : %s",
 const Source kLogistics{'L', "VXRLOG81", "Q3LOG20", "Checking Logistic Freight Bill : %s",
                         "This Logistics Freight Bill Has Not Cleared AR"};
 
+// Trip sheets pay the carrier (or the owner-operator driver) of a trucking trip.
+const Source kTrip{'T', "VXRTR01", "VXRLTL20", "Adding Trip Sheet %s %s", ""};
+
 // One vendor charge as read from its source.
 struct Candidate {
+  Candidate(const Source* src, std::string b, std::string v, std::string vn, std::string a, std::string i,
+            std::string id, std::string pd, std::string sn, std::string sl, std::string sr)
+      : source(src),
+        bill(std::move(b)),
+        vendor(std::move(v)),
+        vendorName(std::move(vn)),
+        amount(std::move(a)),
+        invoice(std::move(i)),
+        invDate(std::move(id)),
+        pickupDate(std::move(pd)),
+        statnum(std::move(sn)),
+        slot(std::move(sl)),
+        sourceRecno(std::move(sr)) {}
   const Source* source;
   std::string bill, vendor, vendorName, amount, invoice, invDate, pickupDate, statnum, slot, sourceRecno;
+  // Trip sheets: sub number, the trip's own expense account, vendor confirmation, A/R state.
+  std::string sub, glAcc, glDept, glLoc, confirmed, arStatus;
+  bool carrier = false;
 };
 
 std::string fmt(const char* format, const std::string& a, const std::string& b = {}) {
@@ -236,9 +255,9 @@ ApGathered ApPosting::Gather(BatchProgress& progress) {
       for (int n = 0; n < 4; ++n) {
         const int c = 4 + n * 6;
         if (trimmed(r[c]).empty() || trimmed(r[c + 5]) == "1") continue;
-        candidates.push_back({src, trimmed(r[0]), trimmed(r[c]), trimmed(r[c + 1]), trimmed(r[c + 2]),
-                              trimmed(r[c + 3]), r[c + 4], r[1], trimmed(r[3]), std::to_string(n + 1),
-                              trimmed(r[2])});
+        candidates.emplace_back(src, trimmed(r[0]), trimmed(r[c]), trimmed(r[c + 1]), trimmed(r[c + 2]),
+                                trimmed(r[c + 3]), r[c + 4], r[1], trimmed(r[3]), std::to_string(n + 1),
+                                trimmed(r[2]));
       }
   }
   {
@@ -258,8 +277,49 @@ ApGathered ApPosting::Gather(BatchProgress& progress) {
     for (const auto& r : *rows) {
       if (trimmed(r[1]).empty()) continue;
       std::string amount = trimmed(r[3]).empty() ? trimmed(r[2]) : trimmed(r[3]);
-      candidates.push_back({&kLogistics, trimmed(r[0]), trimmed(r[1]), "", amount, trimmed(r[4]), r[5], r[6],
-                            trimmed(r[7]), "0", trimmed(r[8])});
+      candidates.emplace_back(&kLogistics, trimmed(r[0]), trimmed(r[1]), "", amount, trimmed(r[4]), r[5],
+                              r[6], trimmed(r[7]), "0", trimmed(r[8]));
+    }
+  }
+
+  {
+    progress.text("Counting Trip Sheets");
+    auto rows = select(
+        db_,
+        q32::Sql("SELECT RECNO,INVNUM,DRIVER1,DRIVER2,CARRIER,TOTAL1,TOTAL2,TOTAL3,PRONUMBER,SUBPRONUM,"
+                 "ADDATE,PAYDATE,ACCOUNT,DEPT,LOC,TOTALPAY,BOL,CONFIRMED,ARSTATUS FROM VXRTR01 WHERE "
+                 "PAYSTATUS = '0' AND INVNUM <> '' AND PAYDATE IS NOT NULL ORDER BY PRONUMBER,SUBPRONUM"),
+        f);
+    if (!rows) {
+      sqlFailure(f);
+      return g;
+    }
+    for (const auto& r : *rows) {
+      // A carrier's trip pays the carrier's vendor; a driver's trip the owner-operator's vendor.
+      const bool carrier = !trimmed(r[4]).empty();
+      auto vendor =
+          carrier
+              ? select(db_, q32::Sql("SELECT VENDORREF FROM VXRTR65 WHERE REFERENCE = ?").bind(trimmed(r[4])),
+                       f)
+              : select(db_, q32::Sql("SELECT VENDREF FROM VXRTR32 WHERE REFERENCE = ?").bind(trimmed(r[2])),
+                       f);
+      if (!vendor) {
+        sqlFailure(f);
+        return g;
+      }
+      if (vendor->empty() || trimmed((*vendor)[0][0]).empty()) continue;
+      Candidate c{&kTrip, trimmed(r[8]),  trimmed((*vendor)[0][0]),
+                  "",     trimmed(r[15]), trimmed(r[1]),
+                  r[11],  r[10],          "",
+                  "0",    trimmed(r[0])};
+      c.sub = trimmed(r[9]);
+      c.glAcc = trimmed(r[12]);
+      c.glDept = trimmed(r[13]);
+      c.glLoc = trimmed(r[14]);
+      c.confirmed = trimmed(r[17]);
+      c.arStatus = trimmed(r[18]);
+      c.carrier = carrier;
+      candidates.push_back(std::move(c));
     }
   }
 
@@ -271,7 +331,7 @@ ApGathered ApPosting::Gather(BatchProgress& progress) {
       DeleteRun(g.run);
       return g;
     }
-    progress.text(fmt(c.source->checking, c.bill));
+    progress.text(fmt(c.source->checking, c.bill, c.sub));
     progress.position(++done);
     // Without its invoice number or date a charge waits for its authorization.
     if (c.invoice.empty() || c.invDate.empty()) continue;
@@ -288,6 +348,32 @@ ApGathered ApPosting::Gather(BatchProgress& progress) {
     auto amount = q32::Decimal::parse(c.amount, true);
     row.amount = amount ? amount->format(2) : c.amount;
 
+    // A trip sheet is paid from its own expense account once its vendor has confirmed, its
+    // delivery is cleared with A/R (ARSTATUS 1; 2: exceptions with A/R outstanding) and its pay
+    // date has come.
+    auto checkTrip = [&](const Candidate& t, ApRow& r) -> std::optional<std::string> {
+      auto link = t.glAcc.empty() ? std::nullopt : accountLink(t.glAcc, t.glDept, t.glLoc);
+      if (!link) return fmt("No Gl Account for Trip Sheet : %s %s  -  Cannot Post", t.bill, t.sub);
+      r.entryAcc = *link;
+      if (setup.payables) {
+        r.postAcc = *setup.payables;
+      } else if (auto& p = setup.posting[t.source->postingSetup]) {
+        r.postAcc = *p;
+      } else {
+        return fmt(setup.postingError[t.source->postingSetup].c_str(), t.vendor, t.bill);
+      }
+      if (t.carrier && t.confirmed != "1")
+        return std::string("Cannot pay vendor - Vendor Confirmation has not been received");
+      if (t.arStatus == "2")
+        return std::string("Cannot pay vendor - Delivery contained Exceptions and AR is outstanding");
+      if (t.arStatus != "1") return std::string("Cannot pay vendor - AR Status Not Ready!");
+      auto age = daysSince(t.invDate);
+      if (!age || *age < 0) return std::string();
+      if (!amount)
+        return fmt("Vendor Ref : %s on Bill Number : %s Has an Amount That Is Not a Number, Cannot Post",
+                   t.vendor, t.bill);
+      return std::nullopt;
+    };
     auto check = [&]() -> std::optional<std::string> {  // the first failure, or nullopt; "" not due
       auto dup =
           select(db_,
@@ -308,6 +394,7 @@ ApGathered ApPosting::Gather(BatchProgress& progress) {
       const auto& v = (*vend)[0];
       if (row.vendorName.empty()) row.vendorName = trimmed(v[4]);
       row.terms = trimmed(v[3]);
+      if (c.source->type == 'T') return checkTrip(c, row);
       if (trimmed(v[0]).empty()) {
         if (!setup.fallbackExpense)
           return fmt("Vendor Ref : %s on Bill Number : %s Has No G/L Account Set Up, Cannot Post", c.vendor,
@@ -573,7 +660,11 @@ ApPosting::Outcome ApPosting::PostInvoice(const std::vector<ApRow>& rows, const 
   for (const ApRow& r : rows) {
     long long changed = 0;
     bool ok;
-    if (r.type == "L") {
+    if (r.type == "T") {
+      ok = db_.run(q32::Sql("UPDATE VXRTR01 SET PAYSTATUS = '2' WHERE RECNO = ? AND PAYSTATUS = '0'")
+                       .bind(static_cast<long long>(q32::Decimal::numval(r.sourceRecno).toLong())),
+                   f, &changed);
+    } else if (r.type == "L") {
       ok = db_.run(q32::Sql("UPDATE VXRLOG84 SET POSTED = '1' WHERE RECNO = ? AND POSTED <> '1'")
                        .bind(static_cast<long long>(q32::Decimal::numval(r.sourceRecno).toLong())),
                    f, &changed);
@@ -604,6 +695,7 @@ ApPosting::Outcome ApPosting::PostInvoice(const std::vector<ApRow>& rows, const 
   }
   for (const ApRow& r : rows) {
     bool ok = true;
+    if (r.type == "T") continue;
     if (r.type == "L") {
       auto open = select(
           db_, q32::Sql("SELECT RECNO FROM VXRLOG84 WHERE BILLNUMBER = ? AND POSTED <> '1'").bind(r.bill), f);

@@ -1,12 +1,13 @@
 // Posting vendor charges to A/P: every vendor charge that is ready (the vendor slots of LTL and
-// small-package bills, the carrier legs of logistics bills) is checked, listed in the work table
-// VXRLTLT2 under a run number, and posted as one A/P invoice each through the payables module's
-// SendDLLMessage "MAKEINVOICE"; small-package charges as one invoice per vendor invoice number.
+// small-package bills, the carrier legs of logistics bills, trucking trip sheets) is checked,
+// listed in the work table VXRLTLT2 under a run number, and posted as one A/P invoice each through
+// the payables module's SendDLLMessage "MAKEINVOICE"; small-package charges as one invoice per
+// vendor invoice number.
 //
 // Runs of several workstations share the work table: each keeps its rows apart by its run number
 // (LINK) and deletes only those. Each invoice and the marks on its source rows (TRANSAPn,
-// APPOSTED, VXRLOG84.POSTED) are one transaction; the source is claimed first, so a slot another
-// run has posted meanwhile is passed over and never invoiced twice.
+// APPOSTED, VXRLOG84.POSTED, VXRTR01.PAYSTATUS) are one transaction; the source is claimed first,
+// so a charge another run has posted meanwhile is passed over and never invoiced twice.
 //
 // The screen, the unattended export and the tests run the same code:
 //

@@ -220,6 +220,57 @@ TEST_P(PostAp, LogisticsLegsArePostedOneByOneAndTheBillWhenAllAre) {
   EXPECT_EQ(scalar("SELECT APPOSTED FROM VXRLOG81"), "1");
 }
 
+TEST_P(PostAp, TripSheetsPayTheirCarrierOrDriverOnceConfirmedAndClearedWithAr) {
+  exec(
+      {"INSERT INTO VXRTR65 (REFERENCE,NAME,VENDORREF,RECNO) VALUES ('CARR1','Carrier One','V100',1)",
+       "INSERT INTO VXRTR32 (REFERENCE,NAME,VENDREF,PAYMETHOD,RECNO) VALUES ('DRV1','Owner Op','V200','1',1)",
+       "INSERT INTO VXRTR32 (REFERENCE,NAME,VENDREF,PAYMETHOD,RECNO) VALUES ('DRV2','Company "
+       "Driver','','0',2)"});
+  struct Trip {
+    const char *pro, *sub, *carrier, *driver, *account, *confirmed, *arStatus, *payDate, *invoice;
+  } trips[] = {
+      {"T1", "1", "CARR1", "", "5000", "1", "1", "03/01/2026", "TI1"},  // paid
+      {"T2", "1", "", "DRV1", "5000", "", "1", "03/01/2026", "TI2"},    // a driver needs no confirmation
+      {"T3", "1", "CARR1", "", "4444", "1", "1", "03/01/2026", "TI3"},  // no such account
+      {"T4", "1", "CARR1", "", "5000", "0", "1", "03/01/2026", "TI4"},  // not confirmed
+      {"T5", "1", "CARR1", "", "5000", "1", "2", "03/01/2026", "TI5"},  // exceptions, A/R open
+      {"T6", "1", "CARR1", "", "5000", "1", "0", "03/01/2026", "TI6"},  // A/R not ready
+      {"T7", "1", "CARR1", "", "5000", "1", "1", "04/15/2026", "TI7"},  // pay date to come
+      {"T8", "1", "", "DRV2", "5000", "1", "1", "03/01/2026", "TI8"},   // nobody to pay
+  };
+  long long recno = 0;
+  for (const Trip& t : trips) {
+    VXRSConnection c(instance());
+    ASSERT_TRUE(
+        c.ExecSQL(q32::Sql("INSERT INTO VXRTR01 (PRONUMBER,SUBPRONUM,CARRIER,DRIVER1,ACCOUNT,DEPT,LOC,"
+                           "CONFIRMED,ARSTATUS,PAYDATE,ADDATE,INVNUM,TOTALPAY,PAYSTATUS,RECNO) VALUES "
+                           "(?,?,?,?,?,'10','01',?,?,?,{02/20/2026},?,'300.00','0',?)")
+                      .bind(t.pro)
+                      .bind(t.sub)
+                      .bind(t.carrier)
+                      .bind(t.driver)
+                      .bind(t.account)
+                      .bind(t.confirmed)
+                      .bind(t.arStatus)
+                      .bindDate(t.payDate)
+                      .bind(t.invoice)
+                      .bind(++recno)))
+        << c.FailureText();
+  }
+  EXPECT_EQ(gathered(),
+            "T1|0|V100|TI1|300.00|;T2|0|V200|TI2|300.00|;"
+            "T3|0|V100|TI3|300.00|No Gl Account for Trip Sheet : T3 1  -  Cannot Post;"
+            "T4|0|V100|TI4|300.00|Cannot pay vendor - Vendor Confirmation has not been received;"
+            "T5|0|V100|TI5|300.00|Cannot pay vendor - Delivery contained Exceptions and AR is outstanding;"
+            "T6|0|V100|TI6|300.00|Cannot pay vendor - AR Status Not Ready!");
+  auto r = post();
+  EXPECT_EQ(r.invoices, 2);
+  EXPECT_EQ(rows("SELECT REFERENCE,INVREF,INVAMT,BILLNUMBER FROM VXRAP1 ORDER BY INVREF"),
+            "V100|TI1|300.00|T1;V200|TI2|300.00|T2");
+  EXPECT_EQ(rows("SELECT PRONUMBER,PAYSTATUS FROM VXRTR01 ORDER BY PRONUMBER"),
+            "T1|2;T2|2;T3|0;T4|0;T5|0;T6|0;T7|0;T8|0");
+}
+
 TEST_P(PostAp, RunsKeepToTheirOwnWorkRowsAndMakeTheWorkTableWhenItIsMissing) {
   bill("W1", {{"V100", "5.00", "W1", daysAgo(45)}});
   exec({"INSERT INTO VXRLTLT2 (BILLNUM,LINK,RECNO) VALUES ('OTHER','999999',1)"});
