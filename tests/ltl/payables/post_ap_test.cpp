@@ -353,6 +353,19 @@ TEST_P(PostAp, TheScreenListsAndPostsWithTheDueDateTyped) {
   EXPECT_EQ(sib::callsOf("DoApTransferReport").size(), 1u);
 }
 
+TEST_P(PostAp, ACancelledRunPostsNothingAndLeavesNoWorkRows) {
+  bill("K1", {{"V100", "5.00", "K1", daysAgo(45)}});
+  bill("K2", {{"V100", "5.00", "K2", daysAgo(45)}});
+  os::Driver w = open("CreatePostAp");
+  w.type(ltl::postap::DueDate, "04/30/2026");
+  desk.cancelProgressAt(1);
+  desk.expectBox("Cancel Operation?", "Confirm", os::Answer::Yes);
+  w.press(ltl::postap::Post);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRAP1"), "0");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTLT2"), "0");
+  EXPECT_EQ(rows("SELECT TRANSAP1 FROM VXRLTL81 ORDER BY BILLNUMBER"), "0;0");
+}
+
 LTL_ENGINES(PostAp);
 
 }  // namespace
