@@ -114,6 +114,16 @@ TEST_P(PayAuth, TwoBillsMatchingOneClProAreOfferedForChoice) {
             (std::vector<std::string>{"Valley Cartage", "P2", "CL9", "BOLP2", "CAR-77", "70.00", "72.00",
                                       "03/20/2026", scalar("SELECT RECNO FROM VXRLTL94")}));
   EXPECT_EQ(g.heading(2), "CL Pro#");
+  // A line of the grid calls the authorization up again; Delete takes it off the list.
+  EXPECT_EQ(w.text(pa::Invoice), "");
+  g.doubleClick(0, 0);
+  EXPECT_EQ(w.text(pa::Invoice), "CAR-77");
+  EXPECT_EQ(w.text(pa::Bill), "P2");
+  EXPECT_TRUE(w.enabled(os::btn::Delete));
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", os::Answer::Yes);
+  w.press(os::btn::Delete);
+  EXPECT_EQ(w.grid(pa::Open).rows(), 0);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL94"), "0");
 }
 
 TEST_P(PayAuth, APayAmountOverTheVarianceIsClearedAndRefused) {
