@@ -8,6 +8,7 @@
 #include "apps/cli/cli_desktop.h"
 #include "apps/cli/print.h"
 #include "apps/cli/post_ar.h"
+#include "apps/cli/post_ap.h"
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
@@ -37,6 +38,8 @@ const char kUsage[] =
     "  print DOCUMENT ARGS [--output FILE]\n"
     "                      make a document of the report module (invoice, manifest, ...) as a PDF;\n"
     "                      \"ltl-cli print\" alone lists them\n"
+    "  post-ap DUEDATE     post the vendor charges ready for A/P as invoices due on DUEDATE; a summary\n"
+    "                      on standard output, exit status 1 when no invoice could be made\n"
     "\n"
     "Options:\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
       args.command != "user-level" && args.command != "print" && args.command != "post-ar")
+      args.command != "user-level" && args.command != "post-ap")
     return usage("unknown command " + args.command);
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
@@ -130,7 +134,8 @@ int main(int argc, char** argv) {
     level = n[0] - '0';
   }
   if (args.command == "run" && args.rest.size() != 1) return usage("run takes one export name");
-  if (args.command == "post-ar" && args.rest.size() != 1) return usage("post-ar takes a through date");
+      args.command != "user-level" && args.command != "print" && args.command != "post-ar" &&
+      args.command != "post-ap")
   if (args.command == "init" && !args.rest.empty()) return usage("init takes no arguments but --demo");
   if (args.command == "run" && !host::isExportName(args.rest[0]))
     return usage("\"" + args.rest[0] + "\" is not an export name");
@@ -205,6 +210,8 @@ int main(int argc, char** argv) {
     }
   } else if (args.command == "post-ar") {
     status = cli::postToAr(module, h.frame(), args.rest[0]);
+  } else if (args.command == "post-ap") {
+    status = cli::postAp(module, h.frame(), args.rest);
   } else {
     const std::string& name = args.rest[0];
     std::optional<int> result;

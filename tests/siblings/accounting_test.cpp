@@ -1,4 +1,4 @@
-// The accounting stand-ins check the records the LTL module hands them.
+// The receivables stand-in checks the records the LTL module hands it (payables: payables_test.cpp).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,40 +104,5 @@ TEST_P(Receivables, AnInvoiceIsStoredAllOrNothing) {
 }
 
 LTL_ENGINES(Receivables);
-
-TEST(Payables, MakeInvoiceAnswersZeroOrAnErrorWithItsText) {
-  auto send = fn<ltl::sib::SendDLLMessageFn>("Q32AP.DLL", "SendDLLMessage");
-  const std::string goodHeader =
-      record({"1", "V100", "01/05/2024", "INV9", "1001", "2000", "10", "01", "", "", "02/05/2024"});
-  const std::string goodDist = record({"5000", "10", "01", "INV9", "125.00"});
-  struct Case {
-    std::string command, header, distribution;
-    int expected;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"MAKEINVOICE", goodHeader, goodDist, 0, ""},
-      {"DELETEINVOICE", goodHeader, goodDist, 1, "Unknown command DELETEINVOICE"},
-      {"MAKEINVOICE", record({"1", "", "01/05/2024"}), goodDist, 2,
-       "Invalid invoice header: vendor and eleven fields ended by 0x01 expected"},
-      {"MAKEINVOICE", goodHeader.substr(0, goodHeader.size() - 1), goodDist, 2,
-       "Invalid invoice header: vendor and eleven fields ended by 0x01 expected"},
-      {"MAKEINVOICE", goodHeader, "", 3, "Invalid distribution: fields ended by 0x01 expected"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command + " / " + std::to_string(c.expected));
-    char error[ltl::sib::kSendDLLMessageErrorSize];
-    std::snprintf(error, sizeof error, "stale");
-    EXPECT_EQ(send(1, c.command.c_str(), c.header.c_str(), error, c.distribution.c_str()), c.expected);
-    EXPECT_EQ(std::string(error), c.error);
-  }
-
-  // The error text never runs past the caller's buffer (exactly its size, on the heap).
-  std::unique_ptr<char[]> error(new char[ltl::sib::kSendDLLMessageErrorSize]);
-  std::string longCommand(400, 'Q');
-  EXPECT_EQ(send(1, longCommand.c_str(), goodHeader.c_str(), error.get(), goodDist.c_str()), 1);
-  EXPECT_EQ(std::string(error.get()).size(), static_cast<size_t>(ltl::sib::kSendDLLMessageErrorSize - 1));
-  EXPECT_EQ(send(1, "MAKEINVOICE", goodHeader.c_str(), nullptr, goodDist.c_str()), 0);
-}
 
 }  // namespace
