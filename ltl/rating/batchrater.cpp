@@ -310,17 +310,34 @@ bool readWhole(const fs::path& file, std::string& text) {
   return true;
 }
 
+// Writes a file anew over what it held, cut to the new length. Not truncated to nothing first:
+// on ext4 a file truncated to nothing (or renamed over another) has its data written back when it
+// is closed, which costs milliseconds on a busy disk at every call. Every writer of these files
+// holds the rate directory's lock, so nobody reads them half written.
+bool rewriteFile(const fs::path& file, const std::string& text) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0 &&
+       (st.st_size <= static_cast<off_t>(text.size()) ||
+        ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+  return ::close(fd) == 0 && ok;
+}
+
 // Writes a file of the rate directory anew through the drive map (an existing file is found
 // whatever the case of its name). False with the host path when it cannot be written.
 bool writeDriveFile(const std::string& windowsPath, const std::string& text, fs::path* hostPath) {
   os::PathResult r = os::resolvePath(windowsPath);
   if (!r) return false;
-  std::FILE* f = std::fopen(r.path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
   if (hostPath) *hostPath = r.path;
-  return ok;
+  return rewriteFile(r.path, text);
 }
 
 // Replaces a file whole (a new file renamed over the old), so a reader never sees half of it.
