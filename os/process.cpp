@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "os/paths.h"
@@ -29,7 +32,7 @@ namespace {
 
 // --- starting one program ----------------------------------------------------------------------
 
-// Everything the child needs, made before fork: after fork the child may not allocate.
+// Everything the child needs, made before it starts: the child may not allocate.
 struct Prepared {
   std::string program;
   std::vector<std::string> args;
@@ -37,6 +40,8 @@ struct Prepared {
   std::vector<std::string> env;
   std::vector<char*> envp;
   std::string dir, out, err;
+  // What the child reads, set once the strings above are final: null where there is none.
+  const char *programName = nullptr, *dirName = nullptr, *outFile = nullptr, *errFile = nullptr;
 };
 
 enum Stage : int { kPid = 1, kStdin, kStdout, kStderr, kChdir, kExec, kSession, kFork };
@@ -67,15 +72,25 @@ const char* stageText(int stage) {
   }
 }
 
-[[noreturn]] void childFail(int fd, int stage) {
+// The code a child runs between its start and exec shares the caller's memory and runs on a
+// stack of its own (see spawnChild), so it is built without the address sanitizer: its
+// bookkeeping would be written for a stack it does not know, into memory the caller goes on using.
+#if defined(__GNUC__)
+#define CHILD_CODE __attribute__((no_sanitize_address))
+#else
+#define CHILD_CODE
+#endif
+
+CHILD_CODE [[noreturn]] void childFail(int fd, int stage) {
   Record r{stage, errno};
   ssize_t ignored = ::write(fd, &r, sizeof r);
   (void)ignored;
   ::_exit(127);
 }
 
-void redirect(int errfd, const std::string& file, int target, int flags, int stage) {
-  int fd = file.empty() ? ::open("/dev/null", flags) : ::open(file.c_str(), flags, 0666);
+// file: null for /dev/null.
+CHILD_CODE void redirect(int errfd, const char* file, int target, int flags, int stage) {
+  int fd = file ? ::open(file, flags, 0666) : ::open("/dev/null", flags);
   if (fd < 0) childFail(errfd, stage);
   if (fd != target) {
     if (::dup2(fd, target) < 0) childFail(errfd, stage);
@@ -83,20 +98,54 @@ void redirect(int errfd, const std::string& file, int target, int flags, int sta
   }
 }
 
-// Runs in the child: only async-signal-safe calls from here to exec.
-[[noreturn]] void childExec(const Prepared& p, int errfd) {
+// Runs in the child: only async-signal-safe calls from here to exec. The child starts with every
+// signal blocked: no handler of the caller may run in it, as it shares the caller's memory, so
+// handlers go back to their defaults before signals are let through.
+CHILD_CODE [[noreturn]] void childExec(const Prepared& p, int errfd) {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction sa {};
+    if (::sigaction(sig, nullptr, &sa) != 0) continue;
+    bool forced = sig == SIGPIPE || sig == SIGINT || sig == SIGQUIT || sig == SIGTERM || sig == SIGCHLD ||
+                  sig == SIGHUP;
+    if (forced || (sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN)) {
+      sa = {};
+      sa.sa_handler = SIG_DFL;
+      ::sigaction(sig, &sa, nullptr);
+    }
+  }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP}) ::signal(sig, SIG_DFL);
-  redirect(errfd, std::string(), 0, O_RDONLY, kStdin);
-  if (!p.out.empty()) redirect(errfd, p.out, 1, O_WRONLY | O_CREAT | O_TRUNC, kStdout);
-  if (!p.err.empty()) redirect(errfd, p.err, 2, O_WRONLY | O_CREAT | O_TRUNC, kStderr);
-  if (!p.dir.empty() && ::chdir(p.dir.c_str()) != 0) childFail(errfd, kChdir);
+  redirect(errfd, nullptr, 0, O_RDONLY, kStdin);
+  if (p.outFile) redirect(errfd, p.outFile, 1, O_WRONLY | O_CREAT | O_TRUNC, kStdout);
+  if (p.errFile) redirect(errfd, p.errFile, 2, O_WRONLY | O_CREAT | O_TRUNC, kStderr);
+  if (p.dirName && ::chdir(p.dirName) != 0) childFail(errfd, kChdir);
   if (errfd > 3) ::close_range(3, static_cast<unsigned>(errfd) - 1, 0);
   ::close_range(static_cast<unsigned>(errfd) + 1, ~0U, 0);
-  ::execve(p.program.c_str(), p.argv.data(), p.envp.data());
+  ::execve(p.programName, p.argv.data(), p.envp.data());
   childFail(errfd, kExec);
+}
+
+// A child's stack, allocated before it starts (a child may not allocate).
+struct ChildStack {
+  static constexpr size_t kSize = 64 * 1024;
+  std::unique_ptr<char[]> bytes{new char[kSize]};
+  void* top() const { return bytes.get() + kSize; }
+};
+
+// Starts fn(arg) in a child that shares this process's memory until it calls exec or exits, while
+// the caller waits (vfork's way, as posix_spawn does it): no page tables are copied, which for a
+// large caller is most of what starting a program costs. Signals stay blocked around the start,
+// so no handler of the caller runs in the child. -1 with errno when it cannot start.
+CHILD_CODE pid_t spawnChild(int (*fn)(void*), void* arg, const ChildStack& stack) {
+  sigset_t all, old;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  pid_t pid = ::clone(fn, stack.top(), CLONE_VM | CLONE_VFORK | SIGCHLD, arg);
+  int err = errno;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return pid;
 }
 
 bool isExecutableFile(const fs::path& p) {
@@ -146,6 +195,14 @@ std::optional<Prepared> prepare(const std::vector<std::string>& argv, const Proc
   if (!options.stdoutFile.empty()) p.out = fs::absolute(options.stdoutFile, ec).string();
   if (!options.stderrFile.empty()) p.err = fs::absolute(options.stderrFile, ec).string();
   return p;
+}
+
+// The child's view of a prepared start, taken where the strings stay put until the child is gone.
+void pointChild(Prepared& p) {
+  p.programName = p.program.c_str();
+  p.dirName = p.dir.empty() ? nullptr : p.dir.c_str();
+  p.outFile = p.out.empty() ? nullptr : p.out.c_str();
+  p.errFile = p.err.empty() ? nullptr : p.err.c_str();
 }
 
 // Reads the child's records until every copy of the pipe is closed (exec closes it).
@@ -217,24 +274,56 @@ void awaitChild(pid_t pid, std::optional<Clock::time_point> deadline, ProcessRes
   if (waitChild(pid, status) == pid) fillStatus(result, status);
 }
 
-ProcessResult runPrepared(const Prepared& p, std::optional<Clock::time_point> deadline) {
+// What a child is handed: the start, and the pipe it reports a failure on.
+struct ChildStart {
+  const Prepared* p;
+  int readEnd, writeEnd;
+  const ChildStack* programStack;  // for the program started from a middle child
+};
+
+// A waited-for program: its own group, so that a timeout ends what it started too.
+CHILD_CODE int programChild(void* a) {
+  auto* s = static_cast<ChildStart*>(a);
+  ::close(s->readEnd);
+  ::setpgid(0, 0);
+  childExec(*s->p, s->writeEnd);
+}
+
+// A detached program, started by the middle child: a session of its own.
+CHILD_CODE int detachedChild(void* a) {
+  auto* s = static_cast<ChildStart*>(a);
+  if (::setsid() < 0) childFail(s->writeEnd, kSession);
+  childExec(*s->p, s->writeEnd);
+}
+
+// Starts the detached program, reports its process id and leaves, so that init adopts it.
+CHILD_CODE int middleChild(void* a) {
+  auto* s = static_cast<ChildStart*>(a);
+  ::close(s->readEnd);
+  pid_t pid = spawnChild(detachedChild, s, *s->programStack);
+  if (pid < 0) childFail(s->writeEnd, kFork);
+  Record r{kPid, pid};
+  ssize_t ignored = ::write(s->writeEnd, &r, sizeof r);
+  (void)ignored;
+  ::_exit(0);
+}
+
+ProcessResult runPrepared(Prepared& p, std::optional<Clock::time_point> deadline) {
   ProcessResult result;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     result.error = std::string("Cannot start a process: ") + std::strerror(errno);
     return result;
   }
-  pid_t pid = ::fork();
+  pointChild(p);
+  ChildStack stack;
+  ChildStart start{&p, fds[0], fds[1], nullptr};
+  pid_t pid = spawnChild(programChild, &start, stack);
   if (pid < 0) {
     result.error = std::string("Cannot start a process: ") + std::strerror(errno);
     ::close(fds[0]);
     ::close(fds[1]);
     return result;
-  }
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::setpgid(0, 0);  // its own group, so that a timeout ends what it started too
-    childExec(p, fds[1]);
   }
   ::setpgid(pid, pid);
   ::close(fds[1]);
@@ -254,32 +343,25 @@ ProcessResult runPrepared(const Prepared& p, std::optional<Clock::time_point> de
   return result;
 }
 
-// Starts through an intermediate child that leaves at once: the program ends up in its own
-// session, owned by init, so the caller never has to reap it.
-ProcessResult startPrepared(const Prepared& p) {
+// Starts through an intermediate child that leaves as soon as the program runs: the program ends
+// up in its own session, owned by init, so the caller never has to reap it. Both children share
+// the caller's memory until they exec or exit (spawnChild), so the detour costs no copying.
+ProcessResult startPrepared(Prepared& p) {
   ProcessResult result;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     result.error = std::string("Cannot start a process: ") + std::strerror(errno);
     return result;
   }
-  pid_t middle = ::fork();
+  pointChild(p);
+  ChildStack middleStack, programStack;
+  ChildStart start{&p, fds[0], fds[1], &programStack};
+  pid_t middle = spawnChild(middleChild, &start, middleStack);
   if (middle < 0) {
     result.error = std::string("Cannot start a process: ") + std::strerror(errno);
     ::close(fds[0]);
     ::close(fds[1]);
     return result;
-  }
-  if (middle == 0) {
-    ::close(fds[0]);
-    if (::setsid() < 0) childFail(fds[1], kSession);
-    pid_t pid = ::fork();
-    if (pid < 0) childFail(fds[1], kFork);
-    if (pid == 0) childExec(p, fds[1]);
-    Record r{kPid, pid};
-    ssize_t ignored = ::write(fds[1], &r, sizeof r);
-    (void)ignored;
-    ::_exit(0);
   }
   ::close(fds[1]);
   int status = 0;

@@ -1,7 +1,7 @@
 // Processes: starting programs, with or without waiting, and running the batch files the module
 // writes.
 //
-// Programs get their arguments as a vector and are started with fork/exec, never through a shell,
+// Programs get their arguments as a vector and are started with clone/exec, never through a shell,
 // so no text from a file or a user can turn into a command. A started program reads /dev/null,
 // inherits stdout/stderr (unless redirected) and gets no other open file of the caller.
 //

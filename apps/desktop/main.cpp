@@ -17,7 +17,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: ltl-desktop [--database URL] [--screenshot EXPORT --output FILE.png [--size WxH]]\n"
+    "Usage: ltl-desktop [--database URL] [--screenshot EXPORT --output FILE.png [--size WxH]\n"
+    "                   [--type ID=TEXT | --press ID]...]\n"
     "\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
     "                      the [Host] section of ltl.ini in the settings folder, else the embedded\n"
@@ -27,6 +28,10 @@ const char kUsage[] =
     "                      their default button. Works without a display: QT_QPA_PLATFORM=offscreen\n"
     "  --size WxH          with --screenshot: the main window at that size, and the picture of all of\n"
     "                      it (the screen as it opens in such a window)\n"
+    "  --type ID=TEXT      with --screenshot, before the picture: type TEXT into the field ID of the\n"
+    "                      screen and leave it with Tab, as a person would (a pro number loads a bill)\n"
+    "  --press ID          with --screenshot, before the picture: press the button ID (Re-Calc ...);\n"
+    "                      --type and --press are done in the order given\n"
     "  -h, --help          this text\n";
 
 struct DesktopGuard {
@@ -47,6 +52,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("ltl-desktop");
 
   QString database, screenshot, output, sizeText;
+  std::vector<desk::MainWindow::ScreenStep> steps;
   QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -62,10 +68,29 @@ int main(int argc, char** argv) {
       output = value();
     } else if (a == "--size") {
       sizeText = value();
+    } else if (a == "--type" || a == "--press") {
+      QString v = value();
+      desk::MainWindow::ScreenStep step;
+      bool number = false;
+      step.id = (a == "--type" ? v.section('=', 0, 0) : v).toInt(&number);
+      if (a == "--type") {
+        if (!v.contains('=')) number = false;
+        step.text = v.section('=', 1).toStdString();
+      }
+      if (!number || step.id <= 0) {
+        std::fprintf(stderr, "ltl-desktop: %s wants %s\n\n%s", a.toUtf8().constData(),
+                     a == "--type" ? "ID=TEXT" : "a control ID", kUsage);
+        return 2;
+      }
+      steps.push_back(step);
     } else {
       std::fprintf(stderr, "ltl-desktop: unknown argument %s\n\n%s", a.toUtf8().constData(), kUsage);
       return 2;
     }
+  }
+  if (!steps.empty() && screenshot.isEmpty()) {
+    std::fprintf(stderr, "ltl-desktop: --type and --press go with --screenshot\n\n%s", kUsage);
+    return 2;
   }
   if (screenshot.isEmpty() != output.isEmpty()) {
     std::fprintf(stderr, "ltl-desktop: --screenshot and --output go together\n\n%s", kUsage);
@@ -144,7 +169,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (unattended)
-    status = window.screenshot(screenshot.toStdString(), output, size.isValid()) ? 0 : 1;
+    status = window.screenshot(screenshot.toStdString(), output, size.isValid(), steps) ? 0 : 1;
   else
     status = QApplication::exec();
   module.terminate();

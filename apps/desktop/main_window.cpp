@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "os/dialog.h"
 #include "os/profile.h"
 #include "os/user.h"
 #include "os/window.h"
@@ -121,7 +122,8 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   return result;
 }
 
-bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow) {
+bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow,
+                            const std::vector<ScreenStep>& steps) {
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   if (!launch(exportName, QString::fromStdString(exportName))) return false;
@@ -135,6 +137,24 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file, 
   if (!sw) {
     std::fprintf(stderr, "ltl-desktop: %s opened no window\n", exportName.c_str());
     return false;
+  }
+  for (const ScreenStep& step : steps) {
+    os::Hwnd control = os::findControl(target, step.id);
+    os::Status done = os::Status::NoControl;
+    if (control && step.text) {
+      done = os::user::type(control, *step.text);
+      if (done == os::Status::Ok) done = os::user::key(control, os::Key::Tab);
+    } else if (control) {
+      done = os::user::click(control);
+    }
+    if (done != os::Status::Ok) {
+      std::fprintf(stderr, "ltl-desktop: %s: control %d: %s\n", exportName.c_str(), step.id,
+                   control ? os::statusName(done) : "no such control");
+      return false;
+    }
+    os::processPosted();
+    renderer_->sync();
+    QCoreApplication::processEvents();
   }
   area_->setActiveSubWindow(sw);
   QCoreApplication::processEvents();

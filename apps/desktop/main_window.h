@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/common/host.h"
 #include "apps/common/module.h"
@@ -49,8 +50,15 @@ class MainWindow : public QMainWindow {
   std::optional<int> launch(const std::string& exportName, const QString& label);
   // Opens the screen of an export and saves a picture of its window; false (with the reason on
   // standard error) when the export is missing, opens no window or the file cannot be written.
-  // With wholeWindow, the picture is of the main window with the screen in it.
-  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false);
+  // With wholeWindow, the picture is of the main window with the screen in it. The steps are done
+  // first, in order, as a person would: a text typed into a field and the field left with Tab, or
+  // a button pressed (a stored bill loaded by its pro number, then rated, for instance).
+  struct ScreenStep {
+    int id = 0;
+    std::optional<std::string> text;  // none: press the button
+  };
+  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false,
+                  const std::vector<ScreenStep>& steps = {});
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -310,34 +310,34 @@ bool readWhole(const fs::path& file, std::string& text) {
   return true;
 }
 
+// Writes a file anew over what it held, cut to the new length. Not truncated to nothing first,
+// nor made anew and renamed over the old: on ext4 either has the data written back at once, which
+// costs milliseconds on a busy disk at every call. The files of the rate directory are written
+// under its lock; `lockIt` locks the file itself for the writers that share DOVXRLTL.BAT.
+bool rewriteFile(const fs::path& file, const std::string& text, bool lockIt = false) {
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = !lockIt || ::flock(fd, LOCK_EX) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  struct stat st {};
+  ok = ok && ::fstat(fd, &st) == 0 &&
+       (st.st_size <= static_cast<off_t>(text.size()) ||
+        ::ftruncate(fd, static_cast<off_t>(text.size())) == 0);
+  return ::close(fd) == 0 && ok;  // closing releases the flock
+}
+
 // Writes a file of the rate directory anew through the drive map (an existing file is found
 // whatever the case of its name). False with the host path when it cannot be written.
 bool writeDriveFile(const std::string& windowsPath, const std::string& text, fs::path* hostPath) {
   os::PathResult r = os::resolvePath(windowsPath);
   if (!r) return false;
-  std::FILE* f = std::fopen(r.path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
   if (hostPath) *hostPath = r.path;
-  return ok;
-}
-
-// Replaces a file whole (a new file renamed over the old), so a reader never sees half of it.
-bool replaceFile(const fs::path& file, const std::string& text) {
-  fs::path temp = file;
-  temp += _Fmt(".%d.tmp", static_cast<int>(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  return rewriteFile(r.path, text);
 }
 
 RaterChannel::Result failed(std::string text, std::string_view caption = kStandardCaption) {
@@ -383,7 +383,7 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
       options_.moduleBatchFolder.empty() ? ModuleBatchFolder() : options_.moduleBatchFolder;
   fs::path doBatch = moduleFolder / "DOVXRLTL.BAT";
   std::string outer = drive + "\r\nCD " + dir.substr(0, dir.size() - 1) + "\r\n@CALL " + batchName + "\r\n";
-  if (!replaceFile(doBatch, outer)) return failed("Unable To Open File : " + doBatch.string());
+  if (!rewriteFile(doBatch, outer, true)) return failed("Unable To Open File : " + doBatch.string());
 
   fs::path logFile, requestFile;
   if (!writeDriveFile(dir + "batchrun.log", "b\r\n", &logFile))

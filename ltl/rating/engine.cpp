@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ltl/rating/class_list.h"
+#include "q32015/durability.h"
 #include "q32015/quote.h"
 #include "q32015/text.h"
 
@@ -657,11 +658,22 @@ bool RatingEngine::rateLines(Run& run) {
   }
   const q32::Ident table(ctx_.workTablePrefix + rep);
   q32::Failure ignored;
-  db_.run(q32::Sql::format("DELETE FROM %s", table), ignored);
-  db_.run(q32::Sql::format("DROP TABLE %s", table), ignored);
-  if (!exec(db_, q32::Sql::format("CREATE TEMPORARY TABLE %s (CLASS CHAR(10),POSITION CHAR(3))", table),
-            failure))
-    return sqlFailed(failure);
+  {
+    // Dropping and making the work table change the catalog: one commit for both, and one that
+    // need not wait for the disk (a temporary table means nothing after a crash). Committed one
+    // statement at a time, they made a clerk's bill wait for the disk a dozen times on PostgreSQL.
+    q32::Transaction tx(db_);
+    if (tx.ok()) q32::relaxCommit(db_, ignored);
+    db_.run(q32::Sql::format("DELETE FROM %s", table), ignored);
+    db_.run(q32::Sql::format("DROP TABLE %s", table), ignored);
+    if (!exec(db_, q32::Sql::format("CREATE TEMPORARY TABLE %s (CLASS CHAR(10),POSITION CHAR(3))", table),
+              failure))
+      return sqlFailed(failure);
+    if (tx.ok() && !tx.commit()) {
+      failure = tx.failure();
+      return sqlFailed(failure);
+    }
+  }
 
   long long numUnits = 0;
   if (unitAuto)

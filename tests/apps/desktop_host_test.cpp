@@ -816,6 +816,16 @@ TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {
   ASSERT_TRUE(s && s->execute({}, f) && s->next()) << f.message;
   EXPECT_EQ(s->text(0), "4");
 
+  // Steps before the picture act on the screen as a person would; one that cannot be done is a
+  // failure that names it, and a malformed one is refused before anything opens.
+  r = apptest::runProgram(
+      LTL_DESKTOP, {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401=R9", "--press", "9999"}, env);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("CreateRouteFile: control 9999: no such control"), std::string::npos) << r.err;
+  r = apptest::runProgram(LTL_DESKTOP, {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401"}, env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--type wants ID=TEXT"), std::string::npos) << r.err;
+
   // An export that opens nothing is a failure with its reason.
   env["LTL_MODULE_DIR"] = LTL_TEST_MODULE_DIR;
   r = apptest::runProgram(LTL_DESKTOP, {"--screenshot", "CountTerminals", "--output", png}, env);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "q32015/connection.h"
+#include "q32015/durability.h"
 #include "q32015/schema.h"
 #include "tests/support/db_fixture.h"
 
@@ -17,9 +18,12 @@ class Connection : public ltltest::DbTest {
   void SetUp() override {
     DbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    exec({"CREATE TABLE CNCUST (REFERENCE CHAR(10), NAME CHAR(30), NEXTNUM CHAR(10), SINCE DATE, RECNO NUMERIC(10))",
-          "INSERT INTO CNCUST (REFERENCE,NAME,NEXTNUM,SINCE,RECNO) VALUES ('ACME','Acme Freight','5',{03/15/2021},1)",
-          "INSERT INTO CNCUST (REFERENCE,NAME,RECNO) VALUES ('BOLT','Bolt Supply',2)"});
+    exec(
+        {"CREATE TABLE CNCUST (REFERENCE CHAR(10), NAME CHAR(30), NEXTNUM CHAR(10), SINCE DATE, RECNO "
+         "NUMERIC(10))",
+         "INSERT INTO CNCUST (REFERENCE,NAME,NEXTNUM,SINCE,RECNO) VALUES ('ACME','Acme "
+         "Freight','5',{03/15/2021},1)",
+         "INSERT INTO CNCUST (REFERENCE,NAME,RECNO) VALUES ('BOLT','Bolt Supply',2)"});
   }
   std::string count(std::string_view where = "") {
     return scalar("SELECT COUNT(*) FROM CNCUST " + std::string(where));
@@ -29,7 +33,8 @@ class Connection : public ltltest::DbTest {
 TEST_P(Connection, ReadsRowsByColumnNumberAsText) {
   VXRSConnection c(instance(), 1, 0);
   ASSERT_TRUE(c.IsConnected());
-  ASSERT_TRUE(c.ExecSQL("SELECT REFERENCE,NAME,SINCE,RECNO,NEXTNUM FROM CNCUST ORDER BY RECNO")) << c.FailureText();
+  ASSERT_TRUE(c.ExecSQL("SELECT REFERENCE,NAME,SINCE,RECNO,NEXTNUM FROM CNCUST ORDER BY RECNO"))
+      << c.FailureText();
   EXPECT_EQ(c.ColumnCount(), 5);
   EXPECT_EQ(c.ColumnName(2), "NAME");
   EXPECT_EQ(c.GetColumn(1), "") << "nothing before the first FetchNext";
@@ -93,7 +98,8 @@ TEST_P(Connection, RowsChangedDecidesCompareAndSet) {
 
 TEST_P(Connection, PreparedStatementRunsManyTimesWithNewValues) {
   VXRConnection ins(instance());
-  ASSERT_TRUE(ins.PrepareSQL("INSERT INTO CNCUST (REFERENCE,NAME,SINCE,RECNO) VALUES (?,?,?,?)")) << ins.FailureText();
+  ASSERT_TRUE(ins.PrepareSQL("INSERT INTO CNCUST (REFERENCE,NAME,SINCE,RECNO) VALUES (?,?,?,?)"))
+      << ins.FailureText();
   EXPECT_EQ(ins.ParamCount(), 4);
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(ins.BindParam(1, "P" + std::to_string(i)));
@@ -107,7 +113,8 @@ TEST_P(Connection, PreparedStatementRunsManyTimesWithNewValues) {
   EXPECT_FALSE(ins.BindParam(5, "x"));
 
   VXRConnection sel(instance());
-  ASSERT_TRUE(sel.PrepareSQL("SELECT REFERENCE,NAME,SINCE,RECNO FROM CNCUST WHERE RECNO >= ? ORDER BY RECNO"));
+  ASSERT_TRUE(
+      sel.PrepareSQL("SELECT REFERENCE,NAME,SINCE,RECNO FROM CNCUST WHERE RECNO >= ? ORDER BY RECNO"));
   for (int from : {13, 11, 14}) {
     ASSERT_TRUE(sel.BindParam(1, from));
     ASSERT_TRUE(sel.ExecuteSQL()) << sel.FailureText();
@@ -176,14 +183,16 @@ TEST_P(Connection, ViewCallsWorkOnTheScreensConnection) {
 // Deleting row by row while walking a result is how the module clears child rows.
 TEST_P(Connection, ChangingTheTableWhileWalkingItsRows) {
   for (int i = 3; i <= 40; ++i)
-    exec({"INSERT INTO CNCUST (REFERENCE,RECNO) VALUES ('R" + std::to_string(i) + "'," + std::to_string(i) + ")"});
+    exec({"INSERT INTO CNCUST (REFERENCE,RECNO) VALUES ('R" + std::to_string(i) + "'," + std::to_string(i) +
+          ")"});
   VXRSConnection walk(instance()), del(instance());
   ASSERT_TRUE(walk.ExecSQL("SELECT RECNO FROM CNCUST ORDER BY RECNO"));
   int seen = 0;
   while (walk.FetchNext()) {
     ++seen;
     ASSERT_TRUE(del.ExecSQLChange("DELETE FROM CNCUST WHERE RECNO = " + walk.GetColumn(1)));
-    ASSERT_TRUE(del.ExecSQLChange("INSERT INTO CNCUST (REFERENCE,RECNO) VALUES ('new',1000 + " + walk.GetColumn(1) + ")"));
+    ASSERT_TRUE(del.ExecSQLChange("INSERT INTO CNCUST (REFERENCE,RECNO) VALUES ('new',1000 + " +
+                                  walk.GetColumn(1) + ")"));
   }
   EXPECT_EQ(seen, 40);
   EXPECT_EQ(count("WHERE RECNO < 1000"), "0");
@@ -213,6 +222,36 @@ TEST_P(Connection, TransactionCommitsOrRollsBackAsAWhole) {
   }
   EXPECT_EQ(count("WHERE RECNO = 5"), "0");
   EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+// A relaxed commit still commits; on PostgreSQL it stops waiting for the disk for that outermost
+// transaction alone, never for an enclosing one or for the statements after it.
+TEST_P(Connection, RelaxedCommitOnlyForItsOwnOutermostTransaction) {
+  const bool pg = engine() == q32::Engine::PostgreSQL;
+  auto setting = [&] { return pg ? scalar("SELECT current_setting('synchronous_commit')") : "n/a"; };
+  const std::string usual = setting();
+  q32::Failure f;
+  {
+    q32::Transaction tx(db());
+    ASSERT_TRUE(q32::relaxCommit(db(), f)) << f.text();
+    exec({"INSERT INTO CNCUST (REFERENCE,RECNO) VALUES ('R1',20)"});
+    EXPECT_EQ(setting(), pg ? "off" : usual);
+    ASSERT_TRUE(tx.commit()) << tx.failure().text();
+  }
+  EXPECT_EQ(count("WHERE RECNO = 20"), "1");
+  EXPECT_EQ(setting(), usual);
+  {
+    q32::Transaction outer(db());
+    {
+      q32::Transaction inner(db());
+      ASSERT_TRUE(q32::relaxCommit(db(), f)) << f.text();
+      EXPECT_EQ(setting(), usual) << "the enclosing transaction may hold lasting work";
+      ASSERT_TRUE(inner.commit());
+    }
+    ASSERT_TRUE(outer.commit());
+  }
+  ASSERT_TRUE(q32::relaxCommit(db(), f)) << "outside a transaction it does nothing";
+  EXPECT_EQ(setting(), usual);
 }
 
 TEST_P(Connection, InnerTransactionRollsBackAlone) {
@@ -277,8 +316,10 @@ TEST_P(Connection, OtherConnectionsSeeOnlyCommittedRows) {
 TEST_P(Connection, TextIsStoredAsUtf8) {
   VXRSConnection c(instance());
   // Windows-1252 from an import file, a NUL from a broken one, and proper UTF-8.
-  ASSERT_TRUE(c.ExecSQL(q32::Sql("UPDATE CNCUST SET NAME = ? WHERE RECNO = 1").bind(std::string("Caf\xe9 \x93x\x94"))));
-  ASSERT_TRUE(c.ExecSQL(q32::Sql("UPDATE CNCUST SET NAME = ? WHERE RECNO = 2").bind(std::string("a\0b Zo\xc3\xab", 8))));
+  ASSERT_TRUE(c.ExecSQL(
+      q32::Sql("UPDATE CNCUST SET NAME = ? WHERE RECNO = 1").bind(std::string("Caf\xe9 \x93x\x94"))));
+  ASSERT_TRUE(c.ExecSQL(
+      q32::Sql("UPDATE CNCUST SET NAME = ? WHERE RECNO = 2").bind(std::string("a\0b Zo\xc3\xab", 8))));
   EXPECT_EQ(scalar("SELECT NAME FROM CNCUST WHERE RECNO = 1"), "Caf\xc3\xa9 \xe2\x80\x9cx\xe2\x80\x9d");
   EXPECT_EQ(scalar("SELECT NAME FROM CNCUST WHERE RECNO = 2"), "ab Zo\xc3\xab");
   EXPECT_EQ(scalar("SELECT NAME FROM CNCUST WHERE NAME = " + q32::quote("Caf\xe9 \x93x\x94")),
@@ -289,9 +330,7 @@ TEST_P(Connection, OpenRegistersAndInstallsTheSchema) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(testing::TempDir()) / ("cnschema_" + std::to_string(getpid()));
   fs::create_directories(dir);
-  {
-    std::ofstream(dir / "001-one.sql") << "CREATE TABLE CNONE (A CHAR(5), RECNO NUMERIC(10));\n";
-  }
+  { std::ofstream(dir / "001-one.sql") << "CREATE TABLE CNONE (A CHAR(5), RECNO NUMERIC(10));\n"; }
   static const char host = 0;
   q32::Failure f;
   ASSERT_TRUE(q32::openDatabase(&host, url(), f, dir.string())) << f.text();
@@ -332,14 +371,16 @@ TEST(ServerConnection, ALostConnectionIsMadeAgain) {
   VXRConnection prepared(t->db());
   ASSERT_TRUE(prepared.PrepareSQL("SELECT NAME FROM LOSTC WHERE RECNO = ?"));
   ASSERT_TRUE(prepared.BindParam(1, 1));
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();  // prepared on the server
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(prepared.ExecuteSQL()) << prepared.FailureText();  // prepared on the server
 
   auto other = q32::Database::open(t->url(), &f);
   ASSERT_TRUE(other) << f.text();
   auto cut = [&] {
     ASSERT_TRUE(c.ExecSQL("SELECT pg_backend_pid()") && c.FetchNext());
     VXRSConnection killer(other);
-    ASSERT_TRUE(killer.ExecSQL("SELECT pg_terminate_backend(" + c.GetColumn(1) + ")")) << killer.FailureText();
+    ASSERT_TRUE(killer.ExecSQL("SELECT pg_terminate_backend(" + c.GetColumn(1) + ")"))
+        << killer.FailureText();
   };
   cut();
   ASSERT_TRUE(c.ExecSQL("SELECT NAME FROM LOSTC WHERE RECNO = 1")) << c.FailureText();

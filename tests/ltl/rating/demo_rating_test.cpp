@@ -6,8 +6,11 @@
 
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
+#include "ltl/freight/billscreen_ids.h"
+#include "ltl/host/exports.h"
 #include "os/profile.h"
 #include "rating_support.h"
+#include "tests/ltl/framework/screen_test_support.h"
 
 namespace {
 
@@ -81,6 +84,75 @@ TEST_P(DemoRating, FreshInstallRatesADemoBill) {
 }
 
 LTL_ENGINES(DemoRating);
+
+// A clerk on a fresh demo workstation enters a bill for a demo customer in the entry screen, its
+// line is rated through the customer's rate table and the real batchdos, and the bill is saved.
+class DemoBillEntry : public ltltest::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    os::unmapDrive('R');
+    os::reloadDriveMap();
+  }
+  void TearDown() override {
+    os::reloadDriveMap();
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_P(DemoBillEntry, AClerkEntersRatesAndSavesABill) {
+  namespace bs = ltl::billscreen;
+  ASSERT_TRUE(host::loadDemoData(db(), host::dataDirectory()).ok);
+  auto rates = host::prepareDemoRates(host::dataDirectory(), {toolFolder(TARIFFGEN_PATH)});
+  ASSERT_TRUE(rates.ok) << rates.error;
+
+  ASSERT_EQ(_CreateNewerFreightBills(host), 1);
+  os::Driver w = os::Driver::active();
+  w.type(bs::BillTo, "ACME01");
+  w.leave(bs::BillTo, os::Key::Tab);
+  EXPECT_TRUE(w.checked(bs::AutoRated));
+  w.type(bs::BillRep, "JS");
+  w.type(bs::OrgTerm, "CLE");
+  w.type(bs::DestTerm, "CMH");
+  w.type(bs::PickupDate, "03/14/2025");
+  w.leave(bs::PickupDate, os::Key::Tab);
+  w.type(bs::Shipper, "ACME01");
+  w.leave(bs::Shipper, os::Key::Tab);
+  w.type(bs::Consignee, "BUCK02");
+  w.leave(bs::Consignee, os::Key::Tab);
+  EXPECT_EQ(w.text(bs::ConZip), "43222");
+
+  auto g = w.grid(bs::LinesGrid);
+  g.click(0, bs::line::Pieces);
+  g.edit(0, bs::line::Pieces, "4");
+  g.key(os::Key::Tab);
+  g.edit(0, bs::line::Descript, "Paper rolls");
+  g.edit(0, bs::line::Class, "100");
+  g.edit(0, bs::line::Weight, "500");
+  g.click(0, bs::line::Weight);
+  g.key(os::Key::Tab);
+  const std::string rate = g.cell(0, bs::line::Cwt);
+  ASSERT_GT(q32::Decimal::numval(rate), q32::Decimal(0)) << "the line was not rated";
+
+  g.click(1, bs::line::Pieces);
+  g.edit(1, bs::line::Pieces, "D");
+  desk.expectBox("Apply Fuel Surcharge", "", os::Answer::No);
+  g.key(os::Key::Enter);
+  const std::string amount = w.text(bs::BillAmt);
+  EXPECT_GT(q32::Decimal::numval(amount), q32::Decimal(0));
+
+  desk.expectBox("Print Freight Bill?", "Print", os::Answer::No);
+  w.press(bs::Accept);
+  ASSERT_TRUE(desk.failures().empty()) << desk.failures().front();
+  const std::string pro = w.text(bs::BillNumber);
+  EXPECT_EQ(rows("SELECT CLASS,WEIGHT,CWT FROM VXRLTL82 WHERE BILLNUMBER = '" + pro + "' AND CLASS <> ''"),
+            "100|500|" + rate);
+  EXPECT_EQ(rows("SELECT BILLTO,SHIPZIP,CONZIP,BILLAMT FROM VXRLTL81 WHERE BILLNUMBER = '" + pro + "'"),
+            "ACME01|44103|43222|" + amount);
+}
+
+LTL_ENGINES(DemoBillEntry);
 
 }  // namespace
 
