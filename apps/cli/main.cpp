@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
   }
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
-      args.command != "user-level" && args.command != "print" && args.command != "post-ar")
-      args.command != "user-level" && args.command != "post-ap")
+      args.command != "user-level" && args.command != "print" && args.command != "post-ar" &&
+      args.command != "post-ap")
     return usage("unknown command " + args.command);
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     level = n[0] - '0';
   }
   if (args.command == "run" && args.rest.size() != 1) return usage("run takes one export name");
-      args.command != "user-level" && args.command != "print" && args.command != "post-ar" &&
-      args.command != "post-ap")
+  if (args.command == "post-ar" && args.rest.size() != 1) return usage("post-ar takes a through date");
+  if (args.command == "post-ap" && args.rest.size() != 1) return usage("post-ap takes a due date");
   if (args.command == "init" && !args.rest.empty()) return usage("init takes no arguments but --demo");
   if (args.command == "run" && !host::isExportName(args.rest[0]))
     return usage("\"" + args.rest[0] + "\" is not an export name");
