@@ -1,7 +1,19 @@
 #include "siblings/common/x12.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "os/paths.h"
+#include "os/profile.h"
+#include "q32015/ediflag.h"
+#include "q32015/text.h"
+#include "siblings/common/support.h"
 
 namespace sib::x12 {
 
@@ -81,6 +93,150 @@ std::string isaSegment(const InterchangeIds& ids, std::string_view yymmdd, std::
   s += kSegment;
   s += '\n';
   return s;
+}
+
+namespace {
+std::string profileSetting(const std::string& file, const std::string& partner, const std::string& key,
+                           const std::string& def) {
+  std::string v = partner.empty() ? "" : os::getProfileString("X12 " + partner, key, "", file);
+  if (v.empty()) v = os::getProfileString("X12", key, def, file);
+  return v;
+}
+}  // namespace
+
+std::string setting(const std::string& key, const std::string& defaultValue) {
+  return profileSetting(q32::edi::settingsFile(), "", key, defaultValue);
+}
+
+PartnerSettings partnerSettings(q32::Database& db, const std::string& partner, const std::string& kind) {
+  const std::string file = q32::edi::settingsFile();
+  auto get = [&](const std::string& key, const std::string& def) {
+    return profileSetting(file, partner, key, def);
+  };
+  PartnerSettings s;
+  s.ids.senderQualifier = get("SenderQualifier", "ZZ");
+  s.ids.senderId = get("SenderId", "LTLCARRIER");
+  s.ids.receiverQualifier = get("ReceiverQualifier", "ZZ");
+  s.ids.receiverId = get("ReceiverId", partner);
+  std::string usage = get("Usage", "P");
+  s.ids.usage = !usage.empty() && (usage[0] == 'T' || usage[0] == 't') ? 'T' : 'P';
+  s.senderCode = get("SenderCode", s.ids.senderId);
+  s.receiverCode = get("ReceiverCode", s.ids.receiverId);
+  s.scac = get("Scac", "");
+  if (s.scac.empty()) {
+    q32::Failure f;
+    auto code = sib::scalar(db, q32::Sql("SELECT CUSTCODE FROM VXRLTL20 WHERE RECNO = 1"), f);
+    std::string c = code ? clean(*code, 0, true) : "";
+    s.scac = c.size() >= 2 && c.size() <= 4 ? c : "LTLC";
+  }
+  // 210s: OutputFolder and FileName; other kinds: Output<kind>Folder and FileName<kind>, which
+  // fall back to the 210 folder.
+  s.folder = get("OutputFolder", "");
+  s.fileName = get("FileName", "210_{partner}_{icn}.edi");
+  if (kind != "210") {
+    s.folder = get("Output" + kind + "Folder", s.folder);
+    s.fileName = get("FileName" + kind, kind + "_{partner}_{icn}.edi");
+  }
+  return s;
+}
+
+std::filesystem::path outputFolder(const PartnerSettings& s, std::string& why) {
+  namespace fs = std::filesystem;
+  fs::path folder;
+  if (s.folder.empty()) {
+    folder = os::settingsDirectory() / "edi" / "out";
+  } else {
+    os::PathResult p = os::resolvePath(s.folder);
+    if (!p) {
+      why = "The output folder " + s.folder + " cannot be used: " + p.error;
+      return {};
+    }
+    folder = p.path;
+  }
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder)) {
+    why = "The output folder " + folder.string() + " cannot be made: " + (ec ? ec.message() : "not a folder");
+    return {};
+  }
+  return folder;
+}
+
+std::string fileSafe(std::string_view text) {
+  std::string out;
+  for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+  return out.empty() ? "_" : out;
+}
+
+std::string replaceAll(std::string s, std::string_view what, std::string_view with) {
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
+    s.replace(at, what.size(), with);
+  return s;
+}
+
+Clock now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char a[16], b[16], c[16], d[16];
+  std::strftime(a, sizeof a, "%y%m%d", &tm);
+  std::strftime(b, sizeof b, "%Y%m%d", &tm);
+  std::strftime(c, sizeof c, "%H%M", &tm);
+  std::strftime(d, sizeof d, "%H%M%S", &tm);
+  return {a, b, c, d};
+}
+
+std::string x12Date(std::string_view mdy) {
+  std::string d(q32::trim(mdy));
+  if (d.size() != 10 || d[2] != '/' || d[5] != '/') return {};
+  return d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2);
+}
+
+std::string mdyDate(std::string_view ccyymmdd) {
+  std::string d(q32::trim(ccyymmdd));
+  if (d.size() != 8) return {};
+  for (char c : d)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return {};
+  return d.substr(4, 2) + "/" + d.substr(6, 2) + "/" + d.substr(0, 4);
+}
+
+bool writeDurably(const std::filesystem::path& target, const std::string& text, std::string& why) {
+  namespace fs = std::filesystem;
+  fs::path temp = target.parent_path() / ("." + target.filename().string() + ".part");
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "Cannot write " + temp.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  int err = errno;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (!ok) {
+    why = "Cannot write " + temp.string() + ": " + std::strerror(err);
+    fs::remove(temp, ec);
+    return false;
+  }
+  fs::rename(temp, target, ec);
+  if (ec) {
+    why = "Cannot name " + target.string() + ": " + ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 const std::string& Segment::at(size_t n) const {

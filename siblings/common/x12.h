@@ -8,10 +8,15 @@
 // receives "SMITH   JONES" for "Smith * Jones"-style input, never a broken segment.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace q32 {
+class Database;
+}
 
 namespace sib::x12 {
 
@@ -50,6 +55,36 @@ std::string isaSegment(const InterchangeIds& ids, std::string_view yymmdd, std::
                        long long controlNumber);
 // "%09lld"
 std::string controlText(long long controlNumber);
+
+// ---- partners, files, dates -------------------------------------------------------------------
+
+// What the shared EDI settings file says about one partner's interchanges of a kind ("210",
+// "214"): section [X12 <partner>] first, then [X12] (see siblings/README.md).
+struct PartnerSettings {
+  InterchangeIds ids;
+  std::string senderCode, receiverCode, scac, folder, fileName;
+};
+PartnerSettings partnerSettings(q32::Database& db, const std::string& partner, const std::string& kind);
+// The folder outgoing interchanges of these settings go to, made when missing; "" with why.
+std::filesystem::path outputFolder(const PartnerSettings& s, std::string& why);
+// A setting of [X12] alone.
+std::string setting(const std::string& key, const std::string& defaultValue);
+
+// A name fit for a file: letters, digits, '-' and '_' only.
+std::string fileSafe(std::string_view text);
+std::string replaceAll(std::string s, std::string_view what, std::string_view with);
+struct Clock {
+  std::string yymmdd, ccyymmdd, hhmm, hhmmss;
+};
+Clock now();
+// "MM/DD/YYYY" as "CCYYMMDD"; "" when it is not a date.
+std::string x12Date(std::string_view mdy);
+// "CCYYMMDD" as "MM/DD/YYYY"; "" when it is not a date.
+std::string mdyDate(std::string_view ccyymmdd);
+
+// Writes text to a hidden file beside target, flushes and syncs it, renames it to target and syncs
+// the folder: target is then complete on disk, or absent. false with why.
+bool writeDurably(const std::filesystem::path& target, const std::string& text, std::string& why);
 
 // ---- reading ----------------------------------------------------------------------------------
 

@@ -39,74 +39,14 @@ std::string trimmed(std::string_view s) {
   return std::string(q32::trim(s));
 }
 
-// Everything the settings say about one partner's interchange.
-struct Settings {
-  sib::x12::InterchangeIds ids;
-  std::string senderCode, receiverCode, scac, folder, fileName;
-};
-
-std::string setting(const std::string& file, const std::string& partner, const char* key, const char* def) {
-  std::string v = os::getProfileString("X12 " + partner, key, "", file);
-  if (v.empty()) v = os::getProfileString("X12", key, def, file);
-  return v;
-}
-
+using sib::x12::Clock;
+using sib::x12::fileSafe;
+using sib::x12::now;
+using sib::x12::replaceAll;
+using sib::x12::x12Date;
+using Settings = sib::x12::PartnerSettings;
 Settings readSettings(q32::Database& db, const std::string& partner) {
-  const std::string file = q32::edi::settingsFile();
-  Settings s;
-  s.ids.senderQualifier = setting(file, partner, "SenderQualifier", "ZZ");
-  s.ids.senderId = setting(file, partner, "SenderId", "LTLCARRIER");
-  s.ids.receiverQualifier = setting(file, partner, "ReceiverQualifier", "ZZ");
-  s.ids.receiverId = setting(file, partner, "ReceiverId", partner.c_str());
-  std::string usage = setting(file, partner, "Usage", "P");
-  s.ids.usage = !usage.empty() && (usage[0] == 'T' || usage[0] == 't') ? 'T' : 'P';
-  s.senderCode = setting(file, partner, "SenderCode", s.ids.senderId.c_str());
-  s.receiverCode = setting(file, partner, "ReceiverCode", s.ids.receiverId.c_str());
-  s.scac = setting(file, partner, "Scac", "");
-  if (s.scac.empty()) {
-    q32::Failure f;
-    auto code = sib::scalar(db, q32::Sql("SELECT CUSTCODE FROM VXRLTL20 WHERE RECNO = 1"), f);
-    std::string c = code ? sib::x12::clean(*code, 0, true) : "";
-    s.scac = c.size() >= 2 && c.size() <= 4 ? c : "LTLC";
-  }
-  s.folder = setting(file, partner, "OutputFolder", "");
-  s.fileName = setting(file, partner, "FileName", "210_{partner}_{icn}.edi");
-  return s;
-}
-
-// A name fit for a file: letters, digits, '-' and '_' only.
-std::string fileSafe(std::string_view text) {
-  std::string out;
-  for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
-  return out.empty() ? "_" : out;
-}
-
-std::string replaceAll(std::string s, std::string_view what, std::string_view with) {
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))
-    s.replace(at, what.size(), with);
-  return s;
-}
-
-struct Clock {
-  std::string yymmdd, ccyymmdd, hhmm, hhmmss;
-};
-Clock now() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char a[16], b[16], c[16], d[16];
-  std::strftime(a, sizeof a, "%y%m%d", &tm);
-  std::strftime(b, sizeof b, "%Y%m%d", &tm);
-  std::strftime(c, sizeof c, "%H%M", &tm);
-  std::strftime(d, sizeof d, "%H%M%S", &tm);
-  return {a, b, c, d};
-}
-
-// "MM/DD/YYYY" as "CCYYMMDD"; "" when it is not a date.
-std::string x12Date(std::string_view mdy) {
-  std::string d = trimmed(mdy);
-  if (d.size() != 10 || d[2] != '/' || d[5] != '/') return {};
-  return d.substr(6, 4) + d.substr(0, 2) + d.substr(3, 2);
+  return sib::x12::partnerSettings(db, partner, "210");
 }
 
 // An amount as X12 N2: cents without a decimal point.
@@ -236,19 +176,10 @@ std::optional<std::vector<Row>> rows(q32::Database& db, const q32::Sql& sql, q32
 }
 
 bool start(Writer& w, q32::Database& db, const std::string& partner, const Settings& s) {
-  fs::path folder;
-  if (s.folder.empty()) {
-    folder = os::settingsDirectory() / "edi" / "out";
-  } else {
-    os::PathResult p = os::resolvePath(s.folder);
-    if (!p) return fail(w, "The 210 output folder " + s.folder + " cannot be used: " + p.error);
-    folder = p.path;
-  }
+  std::string why;
+  fs::path folder = sib::x12::outputFolder(s, why);
+  if (folder.empty()) return fail(w, "The 210 output folder cannot be used: " + why);
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec || !fs::is_directory(folder))
-    return fail(w, "The 210 output folder " + folder.string() +
-                       " cannot be made: " + (ec ? ec.message() : "not a folder"));
   q32::Failure f;
   long long control = q32::nextNumber(db, kControlCounter, 1, 1, f);
   if (control <= 0) return fail(w, "No interchange control number: " + f.message);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "os/profile.h"
 #include "tests/siblings/fixture.h"
 
 namespace sibtest {
@@ -37,6 +38,7 @@ class EdiTest : public SiblingDbTest {
     if (!root.empty()) std::filesystem::remove_all(root, ec);
     SiblingDbTest::TearDown();
   }
+  std::string rows(const std::string& sql) { return ltltest::flat(query(sql)); }
   static void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
   static std::string read(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
