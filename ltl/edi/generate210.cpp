@@ -1,5 +1,6 @@
 #include "ltl/edi/generate210.h"
 
+#include <algorithm>
 #include <set>
 
 #include "ltl/host/config.h"
@@ -193,15 +194,30 @@ class Run {
     }
     q32::Transaction tx(db_);
     long marked = 0;
-    for (long long recno : bills) {
+    // Many bills a statement; a statement that fails is done again bill by bill, so that each
+    // bill that cannot be marked is named.
+    constexpr size_t kChunk = 500;
+    for (size_t at = 0; at < bills.size(); at += kChunk) {
+      const size_t n = std::min(kChunk, bills.size() - at);
+      std::string in = "UPDATE VXRLTL81 SET EDI210SENT = '1' WHERE RECNO IN (";
+      for (size_t i = 0; i < n; ++i) in += i ? ",?" : "?";
+      q32::Sql many(in + ")");
+      for (size_t i = 0; i < n; ++i) many.bind(bills[at + i]);
       q32::Failure f;
-      if (db_.run(q32::Sql("UPDATE VXRLTL81 SET EDI210SENT = '1' WHERE RECNO = ?").bind(recno), f)) {
-        ++marked;
+      if (db_.run(many, f)) {
+        marked += static_cast<long>(n);
         continue;
       }
-      ++r_.failed;
-      messages_.tell("UPDATE VXRLTL81 SET EDI210SENT = '1' WHERE RECNO = " + std::to_string(recno),
-                     "SQL Failure");
+      for (size_t i = 0; i < n; ++i) {
+        const long long recno = bills[at + i];
+        if (db_.run(q32::Sql("UPDATE VXRLTL81 SET EDI210SENT = '1' WHERE RECNO = ?").bind(recno), f)) {
+          ++marked;
+          continue;
+        }
+        ++r_.failed;
+        messages_.tell("UPDATE VXRLTL81 SET EDI210SENT = '1' WHERE RECNO = " + std::to_string(recno),
+                       "SQL Failure");
+      }
     }
     if (tx.ok() && !tx.commit()) {
       r_.failed += marked;

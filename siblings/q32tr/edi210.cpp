@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -89,6 +90,28 @@ bool knownForm(std::string_view form) {
   return form == "RNL" || form == "PELLA" || form == "PELLA2";
 }
 
+struct Row {
+  std::vector<std::string> v;
+  const std::string& operator[](size_t i) const { return v[i]; }
+};
+std::optional<std::vector<Row>> rows(q32::Database& db, const q32::Sql& sql, q32::Failure& f) {
+  auto st = db.prepare(sql.text(), f);
+  if (!st || !st->execute(sql.params(), f)) return std::nullopt;
+  std::vector<Row> out;
+  while (st->next()) {
+    Row r;
+    for (int i = 0; i < st->columnCount(); ++i) r.v.emplace_back(q32::trim(st->text(i)));
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+constexpr const char* kBillColumns =
+    "SELECT BILLNUMBER,BILLTO,BILLNAME,BILLTYPE,SHIPNUM,PICKUPDATE,DELDATE,CONNAME,CONADD1,CONADD2,CONCITY,"
+    "CONSTATE,CONZIP,SHIPNAME,SHIPADD1,SHIPADD2,SHIPCITY,SHIPSTATE,SHIPZIP,BILLAMT,PONUMBER";
+constexpr const char* kWaiting =
+    "SELECT BILLNUMBER FROM VXRLTL81 WHERE BILLTO = ? AND ARPOSTED = '1' AND EDI210SENT <> '1'";
+
 // One interchange being written: ISA, GS, then one ST..SE per bill; GE and IEA at the finish.
 struct Interchange {
   std::string partner, form, scac;
@@ -100,6 +123,10 @@ struct Interchange {
   int sets = 0;
   fs::path temp, target;
   std::FILE* file = nullptr;
+  // The partner's bills waiting for a 210, read at once when the interchange starts: a run asks
+  // for them one after another, and three statements per bill cost more than all the rest.
+  std::map<long long, Row> bills;
+  std::map<std::string, std::vector<Row>> lines, pos;
 };
 
 struct Writer {
@@ -159,22 +186,6 @@ bool finish(Writer& w) {
   return true;
 }
 
-struct Row {
-  std::vector<std::string> v;
-  const std::string& operator[](size_t i) const { return v[i]; }
-};
-std::optional<std::vector<Row>> rows(q32::Database& db, const q32::Sql& sql, q32::Failure& f) {
-  auto st = db.prepare(sql.text(), f);
-  if (!st || !st->execute(sql.params(), f)) return std::nullopt;
-  std::vector<Row> out;
-  while (st->next()) {
-    Row r;
-    for (int i = 0; i < st->columnCount(); ++i) r.v.emplace_back(q32::trim(st->text(i)));
-    out.push_back(std::move(r));
-  }
-  return out;
-}
-
 bool start(Writer& w, q32::Database& db, const std::string& partner, const Settings& s) {
   std::string why;
   fs::path folder = sib::x12::outputFolder(s, why);
@@ -209,6 +220,45 @@ bool start(Writer& w, q32::Database& db, const std::string& partner, const Setti
   if (w.form == "PELLA2") {
     auto code = sib::scalar(db, q32::Sql("SELECT CODE FROM VXREDI03 WHERE REFERENCE = ?").bind(partner), f);
     ic.partnerCode = code ? trimmed(*code) : "";
+  }
+  // Without the prefetch each bill is simply read on its own.
+  auto waiting =
+      rows(db,
+           q32::Sql(std::string(kBillColumns) +
+                    ",RECNO FROM VXRLTL81 WHERE BILLTO = ? AND ARPOSTED = '1' AND EDI210SENT <> '1'")
+               .bind(partner),
+           f);
+  auto lines =
+      rows(db,
+           q32::Sql(std::string("SELECT BILLNUMBER,PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL FROM VXRLTL82 "
+                                "WHERE BILLNUMBER IN (") +
+                    kWaiting + ") ORDER BY RECNO")
+               .bind(partner),
+           f);
+  auto pos = rows(
+      db,
+      q32::Sql(std::string("SELECT SOURCEREF,PONUMBER FROM VXRTRPO WHERE SOURCE = 'F' AND SOURCEREF IN (") +
+               kWaiting + ") ORDER BY RECNO")
+          .bind(partner),
+      f);
+  if (waiting && lines && pos) {
+    for (auto& row : *waiting) {
+      long long recno = static_cast<long long>(std::atof(row.v.back().c_str()));
+      row.v.pop_back();
+      ic.lines[row[0]];
+      ic.pos[row[0]];
+      ic.bills.emplace(recno, std::move(row));
+    }
+    for (auto& row : *lines) {
+      std::string pro = row[0];
+      row.v.erase(row.v.begin());
+      if (auto at = ic.lines.find(pro); at != ic.lines.end()) at->second.push_back(std::move(row));
+    }
+    for (auto& row : *pos) {
+      std::string pro = row[0];
+      row.v.erase(row.v.begin());
+      if (auto at = ic.pos.find(pro); at != ic.pos.end()) at->second.push_back(std::move(row));
+    }
   }
   ic.control = control;
   ic.target = folder / name;
@@ -271,17 +321,23 @@ bool transaction(Writer& w, q32::Database& db, const Row& b, const std::string& 
     PoHeader
   };
   q32::Failure f;
-  auto lines =
-      rows(db,
-           q32::Sql("SELECT PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER = ? "
-                    "ORDER BY RECNO")
-               .bind(b[Pro]),
-           f);
+  const Interchange& open = *w.open;
+  std::optional<std::vector<Row>> lines, pos;
+  if (auto at = open.lines.find(b[Pro]); at != open.lines.end()) lines = at->second;
+  if (auto at = open.pos.find(b[Pro]); at != open.pos.end()) pos = at->second;
+  if (!lines)
+    lines =
+        rows(db,
+             q32::Sql("SELECT PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL FROM VXRLTL82 WHERE BILLNUMBER = ? "
+                      "ORDER BY RECNO")
+                 .bind(b[Pro]),
+             f);
   if (!lines) return fail(w, f.text());
-  auto pos = rows(db,
-                  q32::Sql("SELECT PONUMBER FROM VXRTRPO WHERE SOURCEREF = ? AND SOURCE = 'F' ORDER BY RECNO")
-                      .bind(b[Pro]),
-                  f);
+  if (!pos)
+    pos = rows(db,
+               q32::Sql("SELECT PONUMBER FROM VXRTRPO WHERE SOURCEREF = ? AND SOURCE = 'F' ORDER BY RECNO")
+                   .bind(b[Pro]),
+               f);
   if (!pos) return fail(w, f.text());
   const std::string delivered = x12Date(b[DelDate]);
   if (delivered.empty()) return fail(w, "Freight bill " + b[Pro] + " has no delivery date");
@@ -386,16 +442,18 @@ extern "C" int GenerateLTL210(os::Hwnd parent, const char* recno) {
   auto db = sib::database();
   if (!db) return fail(w, "no database"), r.note("no database").result(0);
   q32::Failure f;
-  auto bill =
-      rows(*db,
-           q32::Sql("SELECT BILLNUMBER,BILLTO,BILLNAME,BILLTYPE,SHIPNUM,PICKUPDATE,DELDATE,CONNAME,CONADD1,"
-                    "CONADD2,CONCITY,CONSTATE,CONZIP,SHIPNAME,SHIPADD1,SHIPADD2,SHIPCITY,SHIPSTATE,SHIPZIP,"
-                    "BILLAMT,PONUMBER FROM VXRLTL81 WHERE RECNO = ?")
-               .bind(number->toLong()),
-           f);
-  if (!bill) return fail(w, f.text()), r.note(f.message).result(0);
-  if (bill->empty()) return fail(w, "no such bill"), r.note("no such bill").result(0);
-  const Row& b = bill->front();
+  Row b;
+  if (auto at = w.open ? w.open->bills.find(number->toLong()) : decltype(w.open->bills.end()){};
+      w.open && at != w.open->bills.end()) {
+    b = at->second;
+  } else {
+    auto bill = rows(
+        *db, q32::Sql(std::string(kBillColumns) + " FROM VXRLTL81 WHERE RECNO = ?").bind(number->toLong()),
+        f);
+    if (!bill) return fail(w, f.text()), r.note(f.message).result(0);
+    if (bill->empty()) return fail(w, "no such bill"), r.note("no such bill").result(0);
+    b = bill->front();
+  }
   const std::string partner = b[1];
   if (w.open && (w.open->partner != partner || w.open->form != w.form) && !finish(w))
     return r.note(w.lastError).result(0);
