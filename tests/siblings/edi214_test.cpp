@@ -8,6 +8,7 @@
 #include "q32015/ediflag.h"
 #include "siblings/common/x12.h"
 #include "tests/siblings/edi_fixture.h"
+#include "tests/support/fault_check.h"
 #include "tests/support/x12check.h"
 
 namespace {
@@ -98,7 +99,8 @@ TEST_P(Edi214, BrokenFilesAreRefusedWhole) {
   const Case cases[] = {
       {"a.csv", "BILLNUMBER,STATUS\nX1,DLVR\n", "not X12: the file does not begin with an ISA segment"},
       {"b.edi", kIncoming.substr(0, kIncoming.find("GE*2")), "truncated: group 451 has no GE"},
-      {"c.edi", kIncoming.substr(0, kIncoming.find("AT8") + 5), "truncated: the last segment has no terminator"},
+      {"c.edi", kIncoming.substr(0, kIncoming.find("AT8") + 5),
+       "truncated: the last segment has no terminator"},
       {"d.edi", replaced(kIncoming, "SE*18*0001", "SE*17*0001"),
        "count mismatch: SE01 is \"17\" but transaction set 0001 has 18 segments"},
       {"e.edi", replaced(kIncoming, "GE*2*451", "GE*3*451"),
@@ -189,6 +191,24 @@ TEST_P(Edi214, NothingIsSentWhileAnotherRunHoldsTheFlagOrTheFolderCannotBeWritte
   EXPECT_EQ(result, 0);
   EXPECT_EQ(rows("SELECT PUSTATUS FROM VXRLTL81"), "1");
   EXPECT_EQ(os::getProfileString("EDI", "214InProgress", "", ediIni.string()), "0");
+}
+
+// The rows of one file, and the statuses of one partner, are stored all or nothing.
+TEST_P(Edi214, ImportAndMarkingAreAllOrNothing) {
+  std::filesystem::create_directories(in);
+  ltltest::expectAllOrNothing(db(), {"VXRLTL80"}, [&] {
+    std::filesystem::remove_all(in / "done");
+    write(in / "xpo.edi", kIncoming);
+    import();
+    return result == 2;
+  });
+  exec(
+      {"INSERT INTO VXRLTL81 (BILLNUMBER,RECNO,BILLTO,PICKUPDATE,DELDATE,PUSTATUS,DELSTATUS) VALUES "
+       "('1001',1,'ACME01',{03/01/2024},{03/02/2024},'1','1')"});
+  ltltest::expectAllOrNothing(db(), {"VXRLTL81"}, [&] {
+    send();
+    return result == 2;
+  });
 }
 
 LTL_ENGINES(Edi214);

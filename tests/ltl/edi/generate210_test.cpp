@@ -180,6 +180,18 @@ TEST_P(Generate210, FailuresMarkNothingAndClearTheFlag) {
   EXPECT_EQ(flag(), "0");
 }
 
+// Marks go many bills to a statement; when such a statement fails, each bill is marked on its own.
+TEST_P(Generate210, AFailedMarkingStatementIsDoneBillByBill) {
+  bill(2, "ACME01", "09/02/2003");
+  bill(3, "ACME01", "09/03/2003");
+  db().injectFault(q32::FaultPlan{0, "RECNO IN (", q32::FaultPlan::Effect::FailStatement});
+  EXPECT_EQ(CreateGenerat210s(host, 0), 1);
+  EXPECT_TRUE(db().faultFired());
+  db().clearFault();
+  EXPECT_EQ(sent(), "P2;P3");
+  EXPECT_EQ(os::hostStatus(host), "210's generated: 2 of 2 bill(s) sent, 0 failed");
+}
+
 // However the run ends, the flag is released: here the writer throws in the middle.
 TEST_P(Generate210, AnExceptionStillClearsTheFlag) {
   bill(2, "ACME01", "09/02/2003");
