@@ -7,6 +7,7 @@
 
 #include "apps/cli/cli_desktop.h"
 #include "apps/cli/edi_commands.h"
+#include "apps/cli/print.h"
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
@@ -35,6 +36,9 @@ const char kUsage[] =
     "  edi-import [FOLDER] read the X12 214 files waiting in FOLDER (else the configured one) into\n"
     "                      the 214 messages received\n"
     "  edi-send214         send the 214 statuses marked Ready as X12 214 files\n"
+    "  print DOCUMENT ARGS [--output FILE]\n"
+    "                      make a document of the report module (invoice, manifest, ...) as a PDF;\n"
+    "                      \"ltl-cli print\" alone lists them\n"
     "\n"
     "Options:\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
@@ -108,6 +112,8 @@ int main(int argc, char** argv) {
       args.demo = true;
     } else if (a == "--clear" && args.command == "edi-flag") {
       args.clear = true;
+    } else if (args.command == "print") {
+      args.rest.push_back(a);  // its own options, read by the print command
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
     } else if (args.command.empty()) {
@@ -118,8 +124,8 @@ int main(int argc, char** argv) {
   }
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
-      args.command != "user-level" && args.command != "edi-flag" && args.command != "edi-import" &&
-      args.command != "edi-send214")
+      args.command != "user-level" && args.command != "print" && args.command != "edi-flag" &&
+      args.command != "edi-import" && args.command != "edi-send214")
     return usage("unknown command " + args.command);
   if (args.command == "edi-flag")
     return args.rest.empty() ? cli::ediFlag(args.clear) : usage("edi-flag takes --clear only");
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (args.command == "print") return cli::printCommand(h, args.rest);
   if (args.command == "users" || args.command == "user-level") {
     // The user module works on the database registered last, the one opened above.
     std::intptr_t users = h.moduleHandle("VXRCMP32.DLL");
