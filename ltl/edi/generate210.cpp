@@ -244,7 +244,11 @@ class LazyWindowProgress : public accounting::BatchProgress {
   LazyWindowProgress(std::string title, os::Hwnd owner) : title_(std::move(title)), owner_(owner) {}
   void text(std::string_view text) override { window().text(text); }
   void range(long count) override { window().range(count); }
-  void position(long done) override { window().position(done); }
+  // After every bill: waiting window messages are handled, so the desktop stays responsive.
+  void position(long done) override {
+    window().position(done);
+    os::desktop().processEvents();
+  }
   bool stop() override { return window().stop(); }
 
  private:
