@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/cli/cli_desktop.h"
+#include "apps/cli/edi_commands.h"
 #include "apps/cli/print.h"
 #include "apps/cli/post_ar.h"
 #include "apps/cli/post_ap.h"
@@ -35,6 +36,11 @@ const char kUsage[] =
     "  users               the accounts the user module knows, with their levels (0 to 9)\n"
     "  user-level NAME N   set an account's level; only a level-9 user may, and the last level-9\n"
     "                      user cannot be lowered\n"
+    "  edi-flag [--clear]  whether an EDI run holds the 214InProgress flag, since when and by whom;\n"
+    "                      --clear sets it back to 0 (once the process that set it is known gone)\n"
+    "  edi-import [FOLDER] read the X12 214 files waiting in FOLDER (else the configured one) into\n"
+    "                      the 214 messages received\n"
+    "  edi-send214         send the 214 statuses marked Ready as X12 214 files\n"
     "  print DOCUMENT ARGS [--output FILE]\n"
     "                      make a document of the report module (invoice, manifest, ...) as a PDF;\n"
     "                      \"ltl-cli print\" alone lists them\n"
@@ -76,6 +82,7 @@ struct Args {
   std::string command;
   std::vector<std::string> rest;
   bool demo = false;
+  bool clear = false;
 };
 
 }  // namespace
@@ -110,6 +117,8 @@ int main(int argc, char** argv) {
       desk.quiet = true;
     } else if (a == "--demo" && args.command == "init") {
       args.demo = true;
+    } else if (a == "--clear" && args.command == "edi-flag") {
+      args.clear = true;
     } else if (args.command == "print") {
       args.rest.push_back(a);  // its own options, read by the print command
     } else if (a.size() > 1 && a[0] == '-') {
@@ -123,8 +132,11 @@ int main(int argc, char** argv) {
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
       args.command != "user-level" && args.command != "print" && args.command != "post-ar" &&
-      args.command != "post-ap")
+      args.command != "post-ap" && args.command != "edi-flag" && args.command != "edi-import" &&
+      args.command != "edi-send214")
     return usage("unknown command " + args.command);
+  if (args.command == "edi-flag")
+    return args.rest.empty() ? cli::ediFlag(args.clear) : usage("edi-flag takes --clear only");
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
   if (args.command == "user-level") {
@@ -196,7 +208,9 @@ int main(int argc, char** argv) {
   if (!module.initialize(h.instance())) return fail("the module has no export Initialize");
 
   int status = 0;
-  if (args.command == "menu") {
+  if (args.command == "edi-import" || args.command == "edi-send214") {
+    status = args.command == "edi-import" ? cli::ediImport(h, args.rest) : cli::ediSend214(h);
+  } else if (args.command == "menu") {
     std::vector<std::string> sections = args.rest;
     if (sections.empty()) sections = {"MAINTAINANCE", "SETUP"};
     for (auto& section : sections) {

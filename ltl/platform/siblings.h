@@ -57,6 +57,13 @@ using GetWebTransferSettingFn = int(os::Hwnd parent);
 using GenerateLTL210SetWriteHeaderFn = int(os::Hwnd parent, const char* form);
 // Writes the EDI 210 of one freight bill, given its RECNO as text.
 using GenerateLTL210Fn = int(os::Hwnd parent, const char* recno);
+// Optional (a trucking module that writes each 210 to disk at once has neither): puts the 210s
+// written since the last call safely on disk; nonzero when they are. Bills are marked sent only
+// after it succeeded.
+using GenerateLTL210FlushFn = int(os::Hwnd parent);
+// Optional: why the last GenerateLTL210 or GenerateLTL210Flush failed, into text (size bytes).
+inline constexpr int kGenerateLTL210ErrorSize = 512;
+using GenerateLTL210LastErrorFn = int(char* text, int size);
 
 // ---- Q32TR2.DLL (trucking, customer side) -----------------------------------------------------
 // Told after a customer's rates, LTL defaults or statement options were saved.
@@ -133,6 +140,14 @@ using CreateScanImageProcFn = int(os::Hwnd parent, const char* proNumber);
 
 // ---- Q32EDI.DLL -------------------------------------------------------------------------------
 using CreatePaymentsFn = int(os::Hwnd parent);
+// Reads the X12 214 files waiting in the incoming folder into VXRLTL80 rows; folder "" is the
+// configured one. Returns the number of messages imported, -1 when nothing could be done; a
+// report of every file is written into report (size bytes).
+using ImportEDI214FilesFn = int(os::Hwnd parent, const char* folder, char* report, int size);
+// Sends the 214 statuses of bills marked "Ready" as X12 214 files and marks them "Transfered".
+// Returns the number of statuses sent, -1 when nothing could be done; report as above.
+using SendEDI214StatusesFn = int(os::Hwnd parent, char* report, int size);
+inline constexpr int kEdiReportSize = 4096;
 
 // ---- VXRCMP32.DLL (users) ---------------------------------------------------------------------
 // The signed-in user's level (9 is the highest).

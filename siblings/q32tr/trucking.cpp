@@ -21,11 +21,6 @@ using sib::trucking::kModule;
 
 namespace {
 
-// The form the EDI 210 output was last prepared for (GenerateLTL210SetWriteHeader).
-std::mutex formMutex;
-std::string form210;
-bool headerWritten = false;
-
 using FinishStopFn = void(os::Hwnd window, const char* reference);
 
 // The LTL module's FinishCreateTruckStopFileWithData, through the host first.
@@ -188,35 +183,6 @@ extern "C" int SetWebTransferSetting(int on) {
   return r.result(1);
 }
 
-extern "C" int GenerateLTL210SetWriteHeader(os::Hwnd parent, const char* form) {
-  CallRecord r(kModule, "GenerateLTL210SetWriteHeader");
-  r.window(parent).text(form);
-  std::lock_guard lock(formMutex);
-  form210 = sib::str(form);
-  headerWritten = true;
-  return r.result(1);
-}
-
-extern "C" int GenerateLTL210(os::Hwnd parent, const char* recno) {
-  CallRecord r(kModule, "GenerateLTL210");
-  r.window(parent).text(recno);
-  {
-    std::lock_guard lock(formMutex);
-    if (!headerWritten) return r.note("no GenerateLTL210SetWriteHeader before").result(0);
-    r.note("form " + sib::quoted(form210));
-  }
-  // Only a bill that exists can have a 210.
-  auto number = q32::Decimal::parse(sib::str(recno));
-  if (!number) return r.note("not a record number").result(0);
-  auto db = sib::database();
-  if (!db) return r.note("no database").result(0);
-  q32::Failure f;
-  auto bill =
-      sib::scalar(*db, q32::Sql("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?").bind(number->toLong()), f);
-  if (!bill) return r.note(f.failed() ? f.message : "no such bill").result(0);
-  return r.note("bill " + sib::quoted(std::string(q32::trimRight(*bill)))).result(1);
-}
-
 // The compiler checks every export against the signature the LTL module calls it with.
 static_assert(std::is_same_v<decltype(CreateStopFile), ltl::sib::CreateStopFileFn>);
 static_assert(std::is_same_v<decltype(CreateStopFileWithData), ltl::sib::CreateStopFileWithDataFn>);
@@ -226,6 +192,3 @@ static_assert(std::is_same_v<decltype(ShowCreditScreen), ltl::sib::ShowCreditScr
 static_assert(
     std::is_same_v<decltype(UpdateTripSheetTransferStatus), ltl::sib::UpdateTripSheetTransferStatusFn>);
 static_assert(std::is_same_v<decltype(GetWebTransferSetting), ltl::sib::GetWebTransferSettingFn>);
-static_assert(
-    std::is_same_v<decltype(GenerateLTL210SetWriteHeader), ltl::sib::GenerateLTL210SetWriteHeaderFn>);
-static_assert(std::is_same_v<decltype(GenerateLTL210), ltl::sib::GenerateLTL210Fn>);

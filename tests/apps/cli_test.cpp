@@ -3,6 +3,9 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "tests/apps/run_program.h"
 #include "tests/apps/temp_dir.h"
 
@@ -132,6 +135,26 @@ TEST_F(Cli, HelpNamesTheNonInteractiveDesktop) {
   auto r = cli({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("answered with its\ndefault button"), std::string::npos) << r.out;
+}
+
+// A flag left by a run that died: shown with its age and owner, cleared on request.
+TEST_F(Cli, EdiFlagIsShownAndCleared) {
+  home.write("config/ltl.ini", "[EDI]\nSettingsFile=" + (home / "vxredi.ini").string() + "\n");
+  EXPECT_EQ(cli({"edi-flag"}).out, "214InProgress in " + (home / "vxredi.ini").string() + ": not set\n");
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  home.write("vxredi.ini", "[EDI]\n214InProgress=1\n214Started=2020-01-01 08:00:00\n214Owner=" +
+                               std::string(host) + " pid 2147483646 210 generation\n");
+  auto r = cli({"edi-flag"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(2020-01-01 08:00:00) by "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a process that is no longer running"), std::string::npos) << r.out;
+  r = cli({"edi-flag", "--clear"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("214InProgress cleared.\n"), std::string::npos) << r.out;
+  std::ifstream ini(home / "vxredi.ini");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ini), {}), "[EDI]\n214InProgress=0\n");
+  EXPECT_EQ(cli({"edi-flag", "extra"}).status, 2);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The trucking stand-in on both engines: the credit screen's answer, the stop file with its call
-// back into the LTL module, web transfer, and the EDI 210 calls.
+// back into the LTL module and web transfer (the EDI 210 writer has tests of its own).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -234,20 +234,6 @@ TEST_P(Trucking, TransferStatusMarksEachDocumentOnceUntilSent) {
        {std::pair<const char*, const char*>{"X", "1001"}, {"F", ""}, {nullptr, "1"}, {"F", nullptr}})
     EXPECT_EQ(mark(0, kind, number, "", 1, 0, 0), 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRTR78"), "3");
-}
-
-// ---- EDI 210 ----------------------------------------------------------------------------------
-
-TEST_P(Trucking, An210NeedsItsHeaderAndAnExistingBill) {
-  exec({"INSERT INTO VXRLTL81 (BILLNUMBER,RECNO) VALUES ('1001',41)"});
-  auto header = fn<ltl::sib::GenerateLTL210SetWriteHeaderFn>("Q32TR.DLL", "GenerateLTL210SetWriteHeader");
-  auto bill = fn<ltl::sib::GenerateLTL210Fn>("Q32TR.DLL", "GenerateLTL210");
-  EXPECT_EQ(bill(0, "41"), 0);
-  EXPECT_EQ(header(0, "STD"), 1);
-  EXPECT_EQ(bill(0, "41"), 1);
-  EXPECT_EQ(bill(0, "42"), 0);
-  EXPECT_EQ(bill(0, "x"), 0);
-  EXPECT_EQ(sib::callsOf("GenerateLTL210").at(1).note, "form \"STD\"; bill \"1001\"");
 }
 
 LTL_ENGINES(Trucking);
