@@ -39,7 +39,7 @@
 
 #include <stddef.h>
 
-#include "os/automation.h"
+#include "automation.h" /* beside this header, in the tree and where installed */
 
 #ifdef __cplusplus
 extern "C" {
