@@ -3,7 +3,10 @@
 // Exports are called through their true C++ types: the argument kinds of each are read off its
 // declaration in the module's export list at compile time, so a script's arguments are checked
 // against the function that is called, and the call itself is never made through a guessed type.
+// The library is built with hidden visibility: only what this header declares is exported.
+#pragma GCC visibility push(default)
 #include "os/hosting.h"
+#pragma GCC visibility pop
 
 #include <climits>
 #include <cstring>
