@@ -184,6 +184,30 @@ static void exports_of_every_form(void) {
   CHECK_EQ_INT(options[0].number + options[1].number * 10 + options[2].number * 100, 987);
 }
 
+static void cancel_dialog(ltl_hwnd dialog, void* seen) {
+  *(int*)seen = 1;
+  ltl_press(dialog, 2);
+}
+
+/* A screen of a sibling module: the module asks the host frame for it by file name (message 7000),
+   and the host loads it from the module folder. */
+static void sibling_through_the_host_frame(void) {
+  int entries_before = ltl_transcript_count();
+  int seen = 0;
+  long long result = -1;
+  CHECK_EQ_INT(ltl_expect_dialog(NULL, cancel_dialog, &seen), LTL_OK);
+  CHECK_EQ_INT(call_window("CreateTruckStopFile", &result), LTL_OK);
+  CHECK_EQ_INT(seen, 1); /* the trucking module's stop dialog was shown */
+  CHECK_EQ_INT(result, 0);
+  for (int i = entries_before; i < ltl_transcript_count(); ++i) {
+    ltl_entry e;
+    char text[256], caption[64];
+    ltl_transcript_entry(i, &e, text, sizeof text, caption, sizeof caption);
+    CHECK(strstr(text, "Unknown function call.") == NULL);
+  }
+  CHECK_EQ_INT(ltl_failure_count(), 0);
+}
+
 static char* fresh_postgres(const char* base, const char* name, int drop) {
   static char url[1024];
   PGconn* c = PQconnectdb(base);
@@ -247,6 +271,7 @@ int main(int argc, char** argv) {
   CHECK_EQ_STR(buf, url);
   bad_calls_while_started();
   exports_of_every_form();
+  sibling_through_the_host_frame();
   enter_route("R1", "North loop");
   CHECK_EQ_INT(ltl_host_stop(), LTL_OK);
   CHECK_EQ_INT(ltl_host_stop(), LTL_E_NOT_STARTED);
