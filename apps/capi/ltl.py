@@ -325,6 +325,8 @@ _proto(_os, "ltl_expect_box", _c_int, [_c_char_p, _c_char_p, _c_int])
 _proto(_os, "ltl_always_answer", _c_int, [_c_char_p, _c_char_p, _c_int])
 _proto(_os, "ltl_expect_input", _c_int, [_c_char_p, _c_char_p])
 _proto(_os, "ltl_expect_menu", _c_int, [_c_int, _c_char_p])
+ltl_dialog_fn = ctypes.CFUNCTYPE(None, ltl_hwnd, ctypes.c_void_p)
+_proto(_os, "ltl_expect_dialog", _c_int, [_c_char_p, ltl_dialog_fn, ctypes.c_void_p])
 _proto(_os, "ltl_pending_script", _c_int, [])
 _proto(_os, "ltl_transcript_count", _c_int, [])
 _proto(_os, "ltl_transcript_entry", _c_int, [_c_int, ctypes.POINTER(ltl_entry), _c_char_p, _c_size_t,
@@ -489,6 +491,16 @@ def ltl_expect_input(text, title=None):
 
 def ltl_expect_menu(index, title=None):
     return _check(_os.ltl_expect_menu(index, _b(title)))
+
+
+_dialog_callbacks = []  # kept alive: the library calls them when the dialog opens
+
+
+def ltl_expect_dialog(caption, fn):
+    """fn(dialog) drives the modal dialog and ends it, e.g. with ltl_press(dialog, 1)."""
+    callback = ltl_dialog_fn(lambda dialog, _user: fn(dialog))
+    _dialog_callbacks.append(callback)
+    return _check(_os.ltl_expect_dialog(_b(caption), callback, None))
 
 
 def ltl_pending_script():

@@ -128,6 +128,10 @@ def main(lib_dir, module_dir, temp_root):
     ltl.ltl_host_call("SetBillToTransferNumber", "PRO9")
     check(ltl.ltl_host_call("GetBillToTransferNumber", None) == ("PRO9", "PRO9"), "a buffer filled")
     check(ltl.ltl_host_call("GetUserOptions", 4, 5, 6) == (0, 4, 5, 6), "int outputs left as they were")
+    # The trucking module's stop dialog, reached through the host frame (message 7000), cancelled.
+    shown = []
+    ltl.ltl_expect_dialog(None, lambda d: (shown.append(d), ltl.ltl_press(d, 2)))
+    check(ltl.ltl_host_call("CreateTruckStopFile", 0) == 0 and len(shown) == 1, "a sibling's dialog")
     enter_route("R1", "North loop")
     ltl.ltl_host_stop()
     expect_error(ltl.LTL_E_NOT_STARTED, ltl.ltl_host_call, "CreateRouteFile", 0)
