@@ -81,7 +81,8 @@ typedef struct ltl_arg {
 
 /* Starts the product (see above). database_url, module_dir, account: NULL or "" for the default. */
 int ltl_host_start(const char* database_url, const char* module_dir, const char* account, int flags);
-/* Terminate, then everything start set up is taken down. LTL_E_NOT_STARTED when not started. */
+/* Terminate, then everything start set up is taken down. LTL_E_NOT_STARTED when not started;
+   LTL_E_REFUSED from inside an export call (a dialog callback), since the module is still running. */
 int ltl_host_stop(void);
 int ltl_host_started(void); /* 1 or 0 */
 

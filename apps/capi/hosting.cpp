@@ -48,6 +48,7 @@ struct Session {
 };
 
 std::unique_ptr<Session> g_session;
+int g_callDepth = 0;                // exports running now: the module must stay loaded under them
 std::vector<std::string> g_status;  // kept after a stop, for reading
 std::string g_error;
 std::string g_resultText;
@@ -365,6 +366,8 @@ int call(const char* name, ltl_arg* args, int count, long long* result) {
     switch (a.kind) {
       case LTL_ARG_WINDOW:
         slot.window = a.number == 0 ? s.host->frame() : static_cast<os::Hwnd>(a.number);
+        if (a.number == 0 && !os::isWindow(slot.window))
+          return fail(LTL_E_NO_WINDOW, which + ": the host's main frame is gone (destroyed by ltl_reset?)");
         if (a.number < 0 || !os::isWindow(slot.window))
           return fail(LTL_E_NO_WINDOW, which + ": no window " + std::to_string(a.number));
         break;
@@ -389,6 +392,10 @@ int call(const char* name, ltl_arg* args, int count, long long* result) {
     }
   }
 
+  ++g_callDepth;
+  struct Depth {
+    ~Depth() { --g_callDepth; }
+  } depth;
   Outcome out = e->invoke(address, slots);
 
   // Back to the caller: the window-system state may have changed, the arguments have not.
@@ -414,6 +421,8 @@ int ltl_host_start(const char* database_url, const char* module_dir, const char*
 int ltl_host_stop(void) {
   return guarded([]() -> int {
     if (!g_session) return fail(LTL_E_NOT_STARTED, "the product is not started");
+    if (g_callDepth > 0)
+      return fail(LTL_E_REFUSED, "an export is running; stop when ltl_host_call() has returned");
     teardown(g_session);
     return LTL_OK;
   });

@@ -186,6 +186,9 @@ static void exports_of_every_form(void) {
 
 static void cancel_dialog(ltl_hwnd dialog, void* seen) {
   *(int*)seen = 1;
+  /* The module is running under this callback: it cannot be stopped or started from here. */
+  CHECK_EQ_INT(ltl_host_stop(), LTL_E_REFUSED);
+  CHECK_EQ_INT(ltl_host_start(NULL, NULL, NULL, 0), LTL_E_STARTED);
   ltl_press(dialog, 2);
 }
 
