@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/cli/cli_desktop.h"
+#include "apps/cli/print.h"
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
@@ -30,6 +31,9 @@ const char kUsage[] =
     "  users               the accounts the user module knows, with their levels (0 to 9)\n"
     "  user-level NAME N   set an account's level; only a level-9 user may, and the last level-9\n"
     "                      user cannot be lowered\n"
+    "  print DOCUMENT ARGS [--output FILE]\n"
+    "                      make a document of the report module (invoice, manifest, ...) as a PDF;\n"
+    "                      \"ltl-cli print\" alone lists them\n"
     "\n"
     "Options:\n"
     "  --database URL      sqlite:PATH or postgresql://... (default: $LTL_DATABASE, else Database in\n"
@@ -100,6 +104,8 @@ int main(int argc, char** argv) {
       desk.quiet = true;
     } else if (a == "--demo" && args.command == "init") {
       args.demo = true;
+    } else if (args.command == "print") {
+      args.rest.push_back(a);  // its own options, read by the print command
     } else if (a.size() > 1 && a[0] == '-') {
       return usage("unknown option " + a);
     } else if (args.command.empty()) {
@@ -110,7 +116,7 @@ int main(int argc, char** argv) {
   }
   if (args.command.empty()) return usage("no command given");
   if (args.command != "menu" && args.command != "run" && args.command != "init" && args.command != "users" &&
-      args.command != "user-level")
+      args.command != "user-level" && args.command != "print")
     return usage("unknown command " + args.command);
   int level = -1;
   if (args.command == "users" && !args.rest.empty()) return usage("users takes no arguments");
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (args.command == "print") return cli::printCommand(h, args.rest);
   if (args.command == "users" || args.command == "user-level") {
     // The user module works on the database registered last, the one opened above.
     std::intptr_t users = h.moduleHandle("VXRCMP32.DLL");

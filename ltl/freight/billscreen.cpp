@@ -16,6 +16,7 @@
 #include "ltl/platform/sibling.h"
 #include "ltl/platform/siblings.h"
 #include "ltl/platform/users.h"
+#include "ltl/quotes/quote_record.h"
 #include "os/controls.h"
 #include "os/desktop.h"
 #include "q32015/comment.h"
@@ -324,6 +325,23 @@ void PVvxrltl85Dlg::setupWindow() {
     if (recno >= 1) LoadBillRecno(static_cast<long long>(recno));
   } else if (!s.newBillPreset.empty()) {
     EnterProNumber(std::string(s.newBillPreset.view()));
+  } else if (!s.quotePreset.empty()) {
+    const long long quote = freight::recnoOf(s.quotePreset.view());
+    s.quotePreset.clear();
+    quotes::BillFromQuote from;
+    q32::Failure f;
+    if (quote >= 1 && db_ && quotes::LoadBillFromQuote(*db_, quote, from, f)) {
+      // What a new bill starts with where the quote has nothing to say.
+      from.bill.ARACCOUNT = config_.arCategory;
+      from.bill.SERVTYPE = config_.defaultServiceType;
+      from.bill.USEZIPCODE = "1";
+      fillNewBill(from.bill, from.lines, from.poNumbers);
+      loadBillToRating(true);  // the quote's bill-to rates the new bill
+      setText(ids::InvoiceAmt, from.invoiceAmount);
+      markFromQuote(from.bill.QUOTENUM);
+    } else if (f.failed()) {
+      showFailure(f);
+    }
   }
 
   // Only the top level may say a customer is over its credit limit.

@@ -95,14 +95,19 @@ using DoInvoiceFn = int(os::Hwnd parent);
 using SetPrintOneInvoiceBufferFn = int(const char* recno);
 using DoTRFreightBill1ReportFn = int(os::Hwnd parent);
 using RunQuoteReportFn = int(os::Hwnd parent, const char* quoteNumber);
-// A pickup list; filter is the list screen's selection as text.
+// The report that ends repetitive pickup generation; filter is the generation's start and end
+// date, "MM/DD/YYYY,MM/DD/YYYY": it lists the pickups of those dates made from the templates.
 using RepPickupsReportFn = int(os::Hwnd parent, const char* filter);
+// The manifest search list; criteria are "KEY=VALUE" pairs separated by ';', each optional:
+// FROM and TO (dates), PRO, ORIG, DEST, TRACTOR, DRIVER, ROUTE, TYPES (the checked types among D, L
+// and C; all when absent) and HISTORY=1 for the history tables.
 using DoManifestSearchFn = int(os::Hwnd parent, const char* criteria);
 using DoManifestReportFn = int(os::Hwnd parent, const char* manifest);
 // Several freight bills; bills is a comma list of pro numbers.
 using DoMultiFBReportFn = int(os::Hwnd parent, const char* bills);
 using CreateBatchBillsFromManifestFn = int(os::Hwnd parent, const char* manifest);
-// The payment authorization report of one run.
+// The payment authorization report: the open (not posted) authorizations; run "" for all of them,
+// or a vendor reference for that vendor's.
 using DoPayAuthRepFn = int(os::Hwnd parent, const char* run);
 // Consolidated A/R posting: the through date ("MM/DD/YYYY") first, then the posting.
 using SetReportStartFn = int(const char* throughDate);

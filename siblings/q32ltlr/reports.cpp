@@ -1,17 +1,24 @@
-// libQ32LTLR.so: the LTL report module. Every report is recorded with what it would print (the
-// values the Set... calls left for it) and answered as printed.
+// libQ32LTLR.so: the LTL report module. Each report reads the database the host registered, lays
+// its document out and prints it (siblings/q32ltlr/output.h says where it goes). A number that
+// names nothing gets a message and no document. Every call is also recorded in the call log with
+// where its document went.
+#include <functional>
 #include <mutex>
 #include <type_traits>
 
 #include "ltl/platform/siblings.h"
+#include "os/desktop.h"
 #include "siblings/common/calllog.h"
 #include "siblings/common/support.h"
+#include "siblings/q32ltlr/documents.h"
+#include "siblings/q32ltlr/output.h"
 
 using sib::CallRecord;
 
 namespace {
 
 constexpr const char* kModule = "Q32LTLR.DLL";
+constexpr const char* kCaption = "Report";
 
 // What the Set... calls leave for the report that follows.
 struct Pending {
@@ -35,8 +42,47 @@ int setPending(const char* function, std::string Pending::*slot, const char* val
   return r.result(1);
 }
 
-int printed(CallRecord& r) {
-  return r.result(1, "printed");
+std::string arg(const char* text) {
+  return std::string(sib::str(text));
+}
+
+// Makes the document with the host's database and prints it; 1 when printed. What went wrong is
+// shown to the user and noted in the call log.
+int print(CallRecord& r, os::Hwnd parent, const std::function<ltlr::Made(q32::Database&)>& make) {
+  auto tell = [&](const std::string& text, os::Icon icon) {
+    os::messageBox(parent, text, kCaption, os::Buttons::Ok, icon);
+  };
+  auto db = sib::database();
+  if (!db) {
+    r.note("no database is open");
+    tell("No database is open, so there is nothing to print.", os::Icon::Exclamation);
+    return r.result(0, "not printed");
+  }
+  try {
+    ltlr::Made made = make(*db);
+    if (!made.error.empty()) {
+      r.note("failed: " + made.error);
+      tell("The report could not read its data:\n" + made.error, os::Icon::Stop);
+      return r.result(0, "not printed");
+    }
+    if (!made.doc) {
+      r.note(made.notFound);
+      tell(made.notFound, os::Icon::Information);
+      return r.result(0, "not found");
+    }
+    ltlr::Delivered d = ltlr::deliver(made);
+    if (!d.ok) {
+      r.note("not printed: " + d.error);
+      tell("The report could not be printed:\n" + d.error, os::Icon::Stop);
+      return r.result(0, "not printed");
+    }
+    r.note(d.where + ", " + std::to_string(d.pages) + (d.pages == 1 ? " page" : " pages"));
+    return r.result(1, "printed");
+  } catch (const std::exception& e) {  // nothing may cross the export
+    r.note(std::string("failed: ") + e.what());
+    tell(std::string("The report failed: ") + e.what(), os::Icon::Stop);
+    return r.result(0, "not printed");
+  }
 }
 
 }  // namespace
@@ -47,8 +93,9 @@ extern "C" int SetBillNumber(const char* proNumber) {
 
 extern "C" int DoInvoice(os::Hwnd parent) {
   CallRecord r(kModule, "DoInvoice");
-  r.window(parent).note("bill " + sib::quoted(pendingValue(&Pending::billNumber)));
-  return printed(r);
+  std::string pro = pendingValue(&Pending::billNumber);
+  r.window(parent).note("bill " + sib::quoted(pro));
+  return print(r, parent, [&](q32::Database& db) { return ltlr::invoices(db, {pro}); });
 }
 
 extern "C" int SetPrintOneInvoiceBuffer(const char* recno) {
@@ -57,50 +104,64 @@ extern "C" int SetPrintOneInvoiceBuffer(const char* recno) {
 
 extern "C" int DoTRFreightBill1Report(os::Hwnd parent) {
   CallRecord r(kModule, "DoTRFreightBill1Report");
-  r.window(parent).note("bill RECNO " + sib::quoted(pendingValue(&Pending::invoiceRecno)));
-  return printed(r);
+  std::string recno = pendingValue(&Pending::invoiceRecno);
+  r.window(parent).note("bill RECNO " + sib::quoted(recno));
+  // The earlier screens hand the record number over as they write it ("%.0f", perhaps "12.000000").
+  std::string whole = recno.substr(0, recno.find('.'));
+  return print(r, parent, [&](q32::Database& db) { return ltlr::invoices(db, {whole}, true); });
 }
 
 extern "C" int RunQuoteReport(os::Hwnd parent, const char* quoteNumber) {
   CallRecord r(kModule, "RunQuoteReport");
   r.window(parent).text(quoteNumber);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::quote(db, arg(quoteNumber)); });
 }
 
 extern "C" int RepPickupsReport(os::Hwnd parent, const char* filter) {
   CallRecord r(kModule, "RepPickupsReport");
   r.window(parent).text(filter);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::repetitivePickups(db, arg(filter)); });
 }
 
 extern "C" int DoManifestSearch(os::Hwnd parent, const char* criteria) {
   CallRecord r(kModule, "DoManifestSearch");
   r.window(parent).text(criteria);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::manifestSearch(db, arg(criteria)); });
 }
 
 extern "C" int DoManifestReport(os::Hwnd parent, const char* manifest) {
   CallRecord r(kModule, "DoManifestReport");
   r.window(parent).text(manifest);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::manifestReport(db, arg(manifest)); });
 }
 
 extern "C" int DoMultiFBReport(os::Hwnd parent, const char* bills) {
   CallRecord r(kModule, "DoMultiFBReport");
   r.window(parent).text(bills);
-  return printed(r);
+  std::vector<std::string> pros;
+  std::string list = arg(bills);
+  for (size_t at = 0; at <= list.size();) {
+    size_t comma = list.find(',', at);
+    std::string p = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+    p.erase(0, p.find_first_not_of(' '));
+    p.erase(p.find_last_not_of(' ') + 1);
+    if (!p.empty()) pros.push_back(p);
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return print(r, parent, [&](q32::Database& db) { return ltlr::invoices(db, pros); });
 }
 
 extern "C" int CreateBatchBillsFromManifest(os::Hwnd parent, const char* manifest) {
   CallRecord r(kModule, "CreateBatchBillsFromManifest");
   r.window(parent).text(manifest);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::manifestBills(db, arg(manifest)); });
 }
 
 extern "C" int DoPayAuthRep(os::Hwnd parent, const char* run) {
   CallRecord r(kModule, "DoPayAuthRep");
   r.window(parent).text(run);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::payAuthorizations(db, arg(run)); });
 }
 
 extern "C" int SetReportStart(const char* throughDate) {
@@ -116,26 +177,42 @@ extern "C" int PostARConsolidated(os::Hwnd parent) {
 extern "C" int DoARTransferReport(os::Hwnd parent, const char* run, const char* title, const char* extra) {
   CallRecord r(kModule, "DoARTransferReport");
   r.window(parent).text(run).text(title).text(extra);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::arTransfer(db, arg(run), arg(title)); });
 }
 
 extern "C" int DoApTransferReport(os::Hwnd parent, const char* run, const char* title, const char* extra) {
   CallRecord r(kModule, "DoApTransferReport");
   r.window(parent).text(run).text(title).text(extra);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::apTransfer(db, arg(run), arg(title)); });
 }
 
 extern "C" int PrintPickup(os::Hwnd parent, double pickupRecno) {
   CallRecord r(kModule, "PrintPickup");
   r.window(parent).number(pickupRecno);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) { return ltlr::pickup(db, pickupRecno); });
 }
 
 extern "C" int SetLTLData2(os::Hwnd parent, const char* startDate, const char* endDate, const char* driver,
                            const char* origin, const char* destination, const char* state) {
   CallRecord r(kModule, "SetLTLData2");
   r.window(parent).text(startDate).text(endDate).text(driver).text(origin).text(destination).text(state);
-  return printed(r);
+  return print(r, parent, [&](q32::Database& db) {
+    return ltlr::pickupList(db, arg(startDate), arg(endDate), arg(driver), arg(origin), arg(destination),
+                            arg(state));
+  });
+}
+
+// For hosts and tools: the next documents go to this file (null or "" goes back to the printer
+// or the reports folder); and where the last one went.
+extern "C" int LTLR_SetOutputFile(const char* path) {
+  ltlr::setOutputFile(arg(path));
+  return 1;
+}
+
+extern "C" int LTLR_LastDocument(char* buffer, int size) {
+  std::string last = ltlr::lastDelivered();
+  if (size > 0) sib::copyOut(buffer, static_cast<size_t>(size), last);
+  return static_cast<int>(last.size());
 }
 
 static_assert(std::is_same_v<decltype(SetBillNumber), ltl::sib::SetBillNumberFn>);

@@ -83,8 +83,8 @@ TEST_P(Demo, LoadsAConsistentSet) {
 TEST_P(Demo, FreightBillsAreConsistentWithTheRestOfTheSet) {
   auto result = host::loadDemoData(db(), host::dataDirectory());
   ASSERT_TRUE(result.ok) << result.error;
-  EXPECT_EQ(result.rowsOf("VXRLTL81"), 8);
-  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLTL81"), "8");
+  EXPECT_EQ(result.rowsOf("VXRLTL81"), 9);
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLTL81"), "9");
   // Every reference points at a real customer, rep, terminal; parties at the file their flag names.
   for (const char* orphan :
        {"SELECT COUNT(*) FROM VXRLTL81 WHERE BILLTO NOT IN (SELECT REFERENCE FROM VXRAR50)",
@@ -143,7 +143,7 @@ TEST_P(Demo, FreightBillsAreConsistentWithTheRestOfTheSet) {
   }
   // A negative bill mirrors its bill; each bill has an entry in the edit log.
   EXPECT_EQ(scalar("SELECT INVAMT FROM VXRLTL81 WHERE BILLNUMBER = '100004Z1'"), "-298.62");
-  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLT81a WHERE EDITTYPE = 'N'"), "8");
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLT81a WHERE EDITTYPE = 'N'"), "9");
   EXPECT_EQ(scalar("SELECT EDITDATE FROM VXRLT81a WHERE BILLNUMBER = '100001' AND EDITTYPE = 'N'"),
             "02/05/2024");
 

@@ -100,12 +100,15 @@ TEST_F(CallLog, RecordsArgumentsResultsAndWhatTheSetCallsLeft) {
   auto calls = sib::calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].line(), "Q32LTLR.DLL SetBillNumber(\"B-1\\\"7\") -> 1");
-  EXPECT_EQ(calls[1].line(), "Q32LTLR.DLL DoInvoice(window 42) -> 1, printed [bill \"B-1\\\"7\"]");
-  EXPECT_EQ(calls[2].line(), "Q32LTLR.DLL PrintPickup(window 42, 1234567) -> 1, printed");
+  // No database is open here: each report says so and prints nothing.
+  EXPECT_EQ(calls[1].line(),
+            "Q32LTLR.DLL DoInvoice(window 42) -> 0, not printed [bill \"B-1\\\"7\"; no database is open]");
+  EXPECT_EQ(calls[2].line(),
+            "Q32LTLR.DLL PrintPickup(window 42, 1234567) -> 0, not printed [no database is open]");
   EXPECT_EQ(
       calls[3].line(),
       "Q32LTLR.DLL SetLTLData2(window 5, \"01/02/2024\", \"01/31/2024\", \"\", \"CLE\", null, \"Assigned \") "
-      "-> 1, printed");
+      "-> 0, not printed [no database is open]");
 }
 
 TEST_F(CallLog, WhatAModuleHoldsOutlivesFreeingIt) {
@@ -117,7 +120,7 @@ TEST_F(CallLog, WhatAModuleHoldsOutlivesFreeingIt) {
   os::freeModule(again);
   auto calls = sib::calls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].note, "bill \"B-9\"");
+  EXPECT_EQ(calls[1].note, "bill \"B-9\"; no database is open");
 }
 
 TEST_F(CallLog, ControlBytesOfRecordsAreWrittenAsEscapes) {

@@ -1,0 +1,10 @@
+-- The name and address of the carrier itself in the configuration row,
+-- printed at the head of every document the report module makes (invoices,
+-- manifests, posting reports).
+ALTER TABLE VXRLTL20 ADD COMPNAME CHAR(60);
+ALTER TABLE VXRLTL20 ADD COMPADD1 CHAR(40);
+ALTER TABLE VXRLTL20 ADD COMPADD2 CHAR(40);
+ALTER TABLE VXRLTL20 ADD COMPCITY CHAR(40);
+ALTER TABLE VXRLTL20 ADD COMPSTATE CHAR(5);
+ALTER TABLE VXRLTL20 ADD COMPZIP CHAR(15);
+ALTER TABLE VXRLTL20 ADD COMPPHONE CHAR(20);
