@@ -14,6 +14,7 @@
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
 #include "apps/common/module.h"
+#include "apps/common/startup.h"
 #include "os/desktop.h"
 #include "siblings/vxrcmp32/users_api.h"
 
@@ -163,14 +164,14 @@ int main(int argc, char** argv) {
 
   host::DatabaseChoice choice =
       args.database ? host::DatabaseChoice{*args.database, false} : host::configuredDatabase();
-  auto opened = host::openHostDatabase(choice.url, h.instance());
+  auto opened =
+      host::startDatabase(choice, h.instance(), args.demo ? host::Demo::Always : host::Demo::IfNewDefault);
   if (!opened) return fail(opened.error);
-  if ((opened.created && choice.isDefaultFile) || args.demo) {
-    auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
-    if (!demo.ok) return fail("demo data not loaded: " + demo.error);
+  if (!opened.demoError.empty()) return fail("demo data not loaded: " + opened.demoError);
+  if (opened.demoLoaded) {
     std::fprintf(stderr, "ltl-cli: loaded the demo data into %s\n", q32::redactedUrl(choice.url).c_str());
-    auto rates = host::prepareDemoRates(host::dataDirectory());
-    if (!rates.ok) std::fprintf(stderr, "ltl-cli: the demo cannot rate bills: %s\n", rates.error.c_str());
+    if (!opened.ratesError.empty())
+      std::fprintf(stderr, "ltl-cli: the demo cannot rate bills: %s\n", opened.ratesError.c_str());
   }
   if (args.command == "init") {
     std::printf("The tables of %s are up to date.\n", q32::redactedUrl(choice.url).c_str());
@@ -204,8 +205,7 @@ int main(int argc, char** argv) {
         if (!desk.quiet) std::fprintf(stderr, "ltl-cli: %.*s\n", static_cast<int>(text.size()), text.data());
       }))
     return fail("cannot create the main window: " + os::lastError());
-  h.adoptModule(module);
-  if (!module.initialize(h.instance())) return fail("the module has no export Initialize");
+  if (auto why = host::startModule(h, module); !why.empty()) return fail(why);
 
   int status = 0;
   if (args.command == "edi-import" || args.command == "edi-send214") {

@@ -64,6 +64,7 @@ OpenedDatabase openHostDatabase(std::string_view url, q32::InstanceHandle instan
   q32::Failure failure;
   auto db = q32::Database::open(url, &failure);
   if (!db) {
+    out.badUrl = failure.code == "URL";
     out.error = "cannot open the database " + q32::redactedUrl(url) + ": " +
                 (failure.message.empty() ? failure.code : failure.message);
     return out;

@@ -30,6 +30,7 @@ std::filesystem::path dataDirectory();
 struct OpenedDatabase {
   std::shared_ptr<q32::Database> db;
   bool created = false;  // an SQLite file that did not exist before this open
+  bool badUrl = false;   // the URL names no database engine
   std::string error;     // why it could not be opened (db is null then)
   explicit operator bool() const { return db != nullptr; }
 };

@@ -252,6 +252,7 @@ DemoResult loadDemoData(q32::Database& db, const fs::path& dataDir) {
       return result;
     }
     if (std::atoll(std::string(s->text(0)).c_str()) > 0) {
+      result.notEmpty = true;
       result.error =
           "the database already has a configuration row; demo data goes only into an empty database";
       return result;

@@ -23,6 +23,7 @@ namespace host {
 struct DemoResult {
   bool ok = false;
   std::string error;
+  bool notEmpty = false;  // refused: the database has a configuration row already
   std::vector<std::pair<std::string, long long>> rows;  // table, rows loaded, in load order
   long long rowsOf(std::string_view table) const;
 };

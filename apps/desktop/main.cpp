@@ -11,6 +11,7 @@
 #include "apps/common/demo.h"
 #include "apps/common/host.h"
 #include "apps/common/module.h"
+#include "apps/common/startup.h"
 #include "apps/desktop/main_window.h"
 #include "apps/desktop/qt_desktop.h"
 
@@ -127,24 +128,17 @@ int main(int argc, char** argv) {
 
   host::DatabaseChoice choice =
       database.isEmpty() ? host::configuredDatabase() : host::DatabaseChoice{database.toStdString(), false};
-  auto opened = host::openHostDatabase(choice.url, h.instance());
+  auto opened = host::startDatabase(choice, h.instance(), host::Demo::IfNewDefault);
   if (!opened) {
     report(opened.error);
     return 1;
   }
-  if (opened.created && choice.isDefaultFile) {
-    auto demo = host::loadDemoData(*opened.db, host::dataDirectory());
-    if (demo.ok)
-      std::fprintf(stderr, "ltl-desktop: new database %s with the demo data\n",
-                   q32::redactedUrl(choice.url).c_str());
-    else
-      report("the demo data could not be loaded: " + demo.error);
-    // The demo's customers are rated against a tariff generated once into the rate directory.
-    if (demo.ok) {
-      auto rates = host::prepareDemoRates(host::dataDirectory());
-      if (!rates.ok)
-        std::fprintf(stderr, "ltl-desktop: the demo cannot rate bills: %s\n", rates.error.c_str());
-    }
+  if (!opened.demoError.empty()) report("the demo data could not be loaded: " + opened.demoError);
+  if (opened.demoLoaded) {
+    std::fprintf(stderr, "ltl-desktop: new database %s with the demo data\n",
+                 q32::redactedUrl(choice.url).c_str());
+    if (!opened.ratesError.empty())
+      std::fprintf(stderr, "ltl-desktop: the demo cannot rate bills: %s\n", opened.ratesError.c_str());
   }
 
   std::string error;
@@ -153,9 +147,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   desk::MainWindow window(h, module, desk);
-  h.adoptModule(module);
-  if (!module.initialize(h.instance())) {
-    report("the module " + module.file().string() + " has no export Initialize");
+  if (auto why = host::startModule(h, module); !why.empty()) {
+    report(why);
     return 1;
   }
   window.buildMenus();

@@ -1,10 +1,8 @@
 #include "siblings/common/users.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <vector>
 
+#include "os/account.h"
 #include "q32015/connection.h"
 #include "q32015/nextnum.h"
 #include "q32015/text.h"
@@ -79,15 +77,7 @@ bool insertUser(VXRSConnection& c, std::string_view account, int level, long lon
 }  // namespace
 
 std::string currentAccount() {
-  uid_t uid = ::geteuid();
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name &&
-      *found->pw_name)
-    return found->pw_name;
-  return "uid" + std::to_string(uid);
+  return os::accountName();
 }
 
 std::optional<int> signIn(q32::Database& db, std::string_view account, std::string& error) {

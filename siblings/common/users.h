@@ -28,8 +28,8 @@ struct User {
   bool operator==(const User&) const = default;
 };
 
-// The operating-system account running this process (getpwuid(geteuid())); "uid<N>" for an
-// account without a name.
+// The account the host signed in as (os::setAccountName), else the operating-system account
+// running this process; "uid<N>" for an account without a name.
 std::string currentAccount();
 
 // The account's level, registering the account when it is new. nullopt with the reason in error
