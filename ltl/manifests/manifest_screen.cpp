@@ -139,7 +139,7 @@ const os::DialogTemplate& buildTemplate(bool history) {
            .edit(id::Closer, "Closer", 10).edit(id::CloseDate, "Date/Time", 10, os::ctl::Date).edit(id::CloseTime, "", 5)
      .row().edit(id::Pro, "Pro #", 11).edit(id::Hm, "HM", 1).edit(id::Pieces, "Pieces", 10)
            .edit(id::Weight, "Weight", 10).edit(id::Consignee, "Consignee", 30).edit(id::City, "City", 35)
-           .edit(id::Failure, "Failure", 6)
+     .row().edit(id::Failure, "Failure", 6)
            .check(id::Pickup, "&Pickup").check(id::Collect, "&Collect").check(id::Exceptions, "E&xceptions")
            .check(id::PrintBill, "&Print")
      .row().grid(id::Lines, "Pro Numbers",

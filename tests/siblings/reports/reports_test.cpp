@@ -497,11 +497,6 @@ TEST_P(Posting, TheARTransferReportListsTheRunWithEachBillsError) {
 }
 
 TEST_P(Posting, TheAPTransferReportReadsTheWorkTableItsRunMade) {
-  exec(
-      {"CREATE TABLE VXRLTLT2 (BILLNUM CHAR (15),VENDAMT CHAR(15),POSTACC CHAR(20),ENTRYACC CHAR(20),VENDREF "
-       "CHAR(10),VENDNAME CHAR(30),LINK CHAR(15),ERRORMSG CHAR(150),PICKUPDATE DATE,INVDATE DATE,VENDNUM "
-       "CHAR(1),"
-       "INVNUM CHAR(12),VENDTERMS CHAR(10),ENTRYTYPE CHAR(1),LTLRECNO CHAR(15),RECNO NUMERIC(14))"});
   insert("VXRLTLT2", {{"BILLNUM", "200501"},
                       {"VENDAMT", "80.00"},
                       {"VENDREF", "SEFL"},
