@@ -53,7 +53,7 @@ std::string text(const q32::PVDialog& d, int id) {
 
 }  // namespace
 
-PVauditDlg::PVauditDlg(os::Hwnd mdiClient) : PVMDIDialog(mdiClient, auditTemplate(), au::kWindowKey) {}
+PVauditDlg::PVauditDlg(os::Hwnd parent) : PVDialog(parent, auditTemplate()) {}
 
 void PVauditDlg::setupWindow() {
   if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db_ = q32::databaseFor(instance);
@@ -67,8 +67,9 @@ void PVauditDlg::setupWindow() {
 
 void PVauditDlg::cleanupWindow() {
   // A minimised window's size says nothing about the size the user wants next time.
-  if (!os::isMinimized(HWindow())) {
-    os::Rect r = os::windowRect(HWindow());
+  const os::Hwnd frame = os::parent(HWindow());
+  if (frame && !os::isMinimized(frame)) {
+    os::Rect r = os::windowRect(frame);
     if (r.width > 0 && r.height > 0) q32::settings::saveAuditWindowSize({r.width, r.height});
   }
   q32::settings::storeGridWidths(item(au::List), au::kGridName);
@@ -192,16 +193,20 @@ std::intptr_t PVauditDlg::dialogFunction(unsigned msg, std::uintptr_t wParam, st
     default:
       break;
   }
-  return PVMDIDialog::dialogFunction(msg, wParam, lParam);
+  return PVDialog::dialogFunction(msg, wParam, lParam);
 }
 
 int OpenAuditWindow(os::Hwnd parent) {
   os::Hwnd client = os::mdiClient(hostFrameFor(parent));
   if (!client) return 0;
   if (os::mdiBringForward(client, au::kWindowKey) > 0) return 0;
-  auto screen = std::make_unique<PVauditDlg>(client);
-  screen->Attr.Style &= ~os::style::Visible;  // shown once sized and placed
-  os::Hwnd w = q32::WindowObject::create(std::move(screen), client);
+  auto screen = std::make_unique<PVauditDlg>(parent);
+  screen->Attr.Style = 0;
+  // A frame of its own that the user may size: the size is what the window keeps between uses.
+  auto frame = std::make_unique<q32::PVmdiwinDlg>(client, au::kTitle, std::move(screen));
+  frame->clearStyle(os::style::Visible | os::style::MaximizeBox);
+  frame->setWindowClassName(au::kWindowKey);
+  os::Hwnd w = q32::WindowObject::create(std::move(frame));
   if (!w) return 0;
   const q32::settings::WindowSize size = q32::settings::auditWindowSize();
   const os::Rect at = os::windowRect(w);

@@ -26,9 +26,9 @@ inline constexpr const char* kTitle = "Audit Freight Bills";
 inline constexpr int kProColumn = 0, kMarksColumn = 7, kRecnoColumn = 8;
 }  // namespace audit
 
-class PVauditDlg : public q32::PVMDIDialog {
+class PVauditDlg : public q32::PVDialog {
  public:
-  explicit PVauditDlg(os::Hwnd mdiClient);
+  explicit PVauditDlg(os::Hwnd parent);
 
   // Fills the list from the filter; returns how many bills were listed (-1 on a refused filter).
   int RunDisplay();

@@ -34,7 +34,7 @@ class AuditWindow : public BillScreenTest {
   }
   os::Driver openAudit() {
     EXPECT_EQ(Audit(host), 1);
-    return os::Driver::find(au::kWindowKey);
+    return os::Driver::active();
   }
   static std::string pros(os::Driver& w) {
     auto g = w.grid(au::List);
