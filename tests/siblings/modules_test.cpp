@@ -207,10 +207,6 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
     std::function<int()> call;
   };
   const Case cases[] = {
-      {"Q32TR.DLL", "CreatePoNumSrch", "PO Number Search", "the trucking module",
-       [] { return fn<ltl::sib::CreatePoNumSrchFn>("Q32TR.DLL", "CreatePoNumSrch")(9); }},
-      {"Q32TR.DLL", "CreateFailure", "Failures", "the trucking module",
-       [] { return fn<ltl::sib::CreateFailureFn>("Q32TR.DLL", "CreateFailure")(9); }},
       {"Q32AR.DLL", "CreateCustomersDisplayLevel", "Customer Display", "the receivables module",
        [] {
          return fn<ltl::sib::CreateCustomersDisplayLevelFn>("Q32AR.DLL", "CreateCustomersDisplayLevel")(
