@@ -28,10 +28,10 @@ const os::DialogTemplate& appointmentsTemplate() {
       .row().date(ap::DateFrom, "PU Date From").date(ap::DateTo, "PU Date To").edit(ap::Terminal, "Terminal", 3)
             .button(ap::Display, "&Display", os::ctl::DefaultButton)
       .row().grid(ap::List, "Appointments Needed",
-                  {GridColumn{"Pro #", 80, false, true}, GridColumn{"PU Date", 80, false, true},
-                   GridColumn{"Consignee", 180, false, true}, GridColumn{"City", 110, false, true},
-                   GridColumn{"Term", 40, false, true}, GridColumn{"Est. Del Date", 85, false, true},
-                   GridColumn{"Time", 45, false, true}, GridColumn{"Appt 214", 75, false, true},
+                  {GridColumn{"Pro #", 65, false, true}, GridColumn{"PU Date", 82, false, true},
+                   GridColumn{"Consignee", 133, false, true}, GridColumn{"City", 90, false, true},
+                   GridColumn{"Term", 38, false, true}, GridColumn{"Est. Del Date", 82, false, true},
+                   GridColumn{"Time", 40, false, true}, GridColumn{"Appt 214", 70, false, true},
                    GridColumn{"", 0, true, true}},
                   os::ctl::ReadOnly)
       .row().date(ap::ApptDate, "Est. Del Date").edit(ap::ApptTime, "Time", 4)

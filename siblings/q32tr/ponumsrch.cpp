@@ -31,10 +31,10 @@ const os::DialogTemplate& searchTemplate() {
             .check(ps::Bills, "Freight Bills").check(ps::Quotes, "Quotes").check(ps::Pickups, "Pickups")
             .button(ps::Search, "&Search", os::ctl::DefaultButton)
       .row().grid(ps::List, "Documents",
-                  {GridColumn{"PO Number", 110, false, true}, GridColumn{"Source", 80, false, true},
-                   GridColumn{"Number", 80, false, true}, GridColumn{"Customer", 70, false, true},
-                   GridColumn{"Name", 160, false, true}, GridColumn{"PU Date", 80, false, true},
-                   GridColumn{"Orig City", 100, false, true}, GridColumn{"Dest City", 100, false, true},
+                  {GridColumn{"PO Number", 95, false, true}, GridColumn{"Source", 75, false, true},
+                   GridColumn{"Number", 65, false, true}, GridColumn{"Customer", 65, false, true},
+                   GridColumn{"Name", 120, false, true}, GridColumn{"PU Date", 80, false, true},
+                   GridColumn{"Orig City", 85, false, true}, GridColumn{"Dest City", 85, false, true},
                    GridColumn{"", 0, true, true}, GridColumn{"", 0, true, true}},
                   os::ctl::ReadOnly)
       .row().button(ps::Open, "&Open").button(os::btn::Close, "&Close");
