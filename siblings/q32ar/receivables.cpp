@@ -9,6 +9,7 @@
 #include "siblings/common/calllog.h"
 #include "siblings/common/records.h"
 #include "siblings/common/support.h"
+#include "siblings/q32ar/custdisplay.h"
 
 using sib::CallRecord;
 
@@ -53,8 +54,7 @@ std::optional<std::vector<std::string>> fields(CallRecord& r, const char* record
 extern "C" int CreateCustomersDisplayLevel(os::Hwnd parent, const char* customer, int level) {
   CallRecord r(kModule, "CreateCustomersDisplayLevel");
   r.window(parent).text(customer).number(static_cast<long long>(level));
-  sib::showNotIncluded(parent, "Customer Display", "the receivables module", kModule);
-  return r.result(0, "not included");
+  return r.result(sib::receivables::openCustomerDisplay(parent, sib::str(customer)));
 }
 
 extern "C" int VXRARTransferInvoiceHeader(os::Hwnd parent, const char* record) {

@@ -123,9 +123,10 @@ class PVponumsrchDlg : public q32::PVDialog {
     if (!db || sources.empty()) return;
     std::string text =
         "SELECT PONUMBER,SOURCE,SOURCEREF,CUSTREF,CUSTNAME,PUDATE,ORIGCITY,DESTCITY,SOURCERCNO FROM VXRTRPO "
-        "WHERE PONUMBER LIKE ? AND SOURCE IN (";
+        "WHERE PONUMBER LIKE ? ESCAPE '\\' AND SOURCE IN (";
     std::vector<q32::Value> values;
-    values.emplace_back(po + "%");
+    // Wildcards typed are taken as they stand.
+    values.emplace_back(q32::likeEscape(po) + "%");
     for (std::size_t i = 0; i < sources.size(); ++i) {
       text += i ? ",?" : "?";
       values.emplace_back(std::string(1, sources[i]));

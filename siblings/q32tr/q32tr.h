@@ -9,6 +9,7 @@
 
 #include "os/messages.h"
 #include "q32015/screen.h"
+#include "siblings/common/screens.h"
 #include "siblings/common/support.h"
 #include "siblings/q32tr/trucking.h"
 
@@ -23,10 +24,7 @@ int showCreditScreen(os::Hwnd parent, std::string_view customer, std::string_vie
 // reference, or nullopt when the user cancelled.
 std::optional<std::string> createStop(os::Hwnd parent, std::string_view data, std::string& note);
 
-// Opens a screen of this module as an MDI child of the host frame of `parent`, under the window
-// key `key`; an open one is brought forward instead (0). 1 when a window was made.
-int openMdiScreen(os::Hwnd parent, const char* key, const char* title,
-                  const std::function<std::unique_ptr<q32::PVDialog>(os::Hwnd)>& build);
+using sib::openMdiScreen;
 
 // The failure-code file (VXRTR37), record maintenance.
 inline constexpr const char* kFailureCaption = "Failures";

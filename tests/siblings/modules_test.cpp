@@ -207,11 +207,6 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
     std::function<int()> call;
   };
   const Case cases[] = {
-      {"Q32AR.DLL", "CreateCustomersDisplayLevel", "Customer Display", "the receivables module",
-       [] {
-         return fn<ltl::sib::CreateCustomersDisplayLevelFn>("Q32AR.DLL", "CreateCustomersDisplayLevel")(
-             9, "C100", 1);
-       }},
       {"Q32AP.DLL", "ViewAPInvoiceReadOnly", "A/P Invoice", "the payables module",
        [] {
          return fn<ltl::sib::ViewAPInvoiceReadOnlyFn>("Q32AP.DLL", "ViewAPInvoiceReadOnly")(9, "INV-1");

@@ -1,15 +1,12 @@
-// The trucking module's own screens as MDI children of the host's frame: the failure-code file and
-// the PO number search. One window of each: asking again brings the open one forward.
-#include <memory>
+#include "siblings/common/screens.h"
 
 #include "os/desktop.h"
 #include "os/window.h"
 #include "q32015/screen.h"
-#include "siblings/q32tr/q32tr.h"
 
-namespace sib::trucking {
+namespace sib {
 
-int openMdiScreen(os::Hwnd parent, const char* key, const char* title,
+int openMdiScreen(os::Hwnd parent, const std::string& key, const char* title,
                   const std::function<std::unique_ptr<q32::PVDialog>(os::Hwnd)>& build) {
   os::Hwnd top = os::isWindow(parent) ? os::topLevel(parent) : 0;
   os::Hwnd client = top ? os::mdiClient(top) : 0;
@@ -32,4 +29,4 @@ int openMdiScreen(os::Hwnd parent, const char* key, const char* title,
   return 1;
 }
 
-}  // namespace sib::trucking
+}  // namespace sib
