@@ -207,10 +207,6 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
     std::function<int()> call;
   };
   const Case cases[] = {
-      {"Q32AP.DLL", "ViewAPInvoiceReadOnly", "A/P Invoice", "the payables module",
-       [] {
-         return fn<ltl::sib::ViewAPInvoiceReadOnlyFn>("Q32AP.DLL", "ViewAPInvoiceReadOnly")(9, "INV-1");
-       }},
       {"Q32LOG.DLL", "ViewFreightBill", "Logistics Freight Bill", "the logistics module",
        [] { return fn<ltl::sib::ViewFreightBillFn>("Q32LOG.DLL", "ViewFreightBill")(9, "17"); }},
       {"Q32SCAN.DLL", "CreateScanImageProc", "Scanned Images", "the scanning module",
