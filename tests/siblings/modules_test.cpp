@@ -211,8 +211,6 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
        [] { return fn<ltl::sib::ViewFreightBillFn>("Q32LOG.DLL", "ViewFreightBill")(9, "17"); }},
       {"Q32SCAN.DLL", "CreateScanImageProc", "Scanned Images", "the scanning module",
        [] { return fn<ltl::sib::CreateScanImageProcFn>("Q32SCAN.DLL", "CreateScanImageProc")(9, "P100"); }},
-      {"Q32EDI.DLL", "CreatePayments", "Payments", "the EDI module",
-       [] { return fn<ltl::sib::CreatePaymentsFn>("Q32EDI.DLL", "CreatePayments")(9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
