@@ -80,9 +80,14 @@ int main(int argc, char** argv) {
     window.setGeometry(0, 0, 1600, 1200);
     window.show();
     using LaunchFn = int (*)(os::Hwnd);
+    using CustomerFn = int (*)(os::Hwnd, const char*);
     auto launch = reinterpret_cast<LaunchFn>(module.symbol(exportName));
     if (launch) {
-      launch(window.frame());
+      // The customer display is opened for a customer, as the bill screen's "&View Cust" does.
+      if (exportName == "CreateCustomersInfo")
+        reinterpret_cast<CustomerFn>(module.symbol(exportName))(window.frame(), "MOTR04");
+      else
+        launch(window.frame());
       os::Hwnd target = os::mdiActive(os::mdiClient(window.frame()));
       prepareWindow(exportName, target);
       window.renderer().sync();
