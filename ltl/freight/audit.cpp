@@ -140,13 +140,20 @@ bool PVauditDlg::ClearMarkOfRow(int row) {
   const auto& marks = freight::auditMarks();
   const std::string what = mark >= 0 && mark < static_cast<int>(marks.size()) ? std::string(marks[mark].label)
                                                                               : "All Review Marks";
+  // The entry screen protects "Customer Over Credit Limit" from users below level 9; so does this one.
+  const bool mayClearCredit = VXRGetCurrentUserLevel(HWindow()) >= 9;
+  if (mark == freight::kOverCreditLimitMark && !mayClearCredit) {
+    os::messageBox(HWindow(), "Customer Over Credit Limit\nCan Only Be Cleared at User Level 9", "Denied",
+                   os::Buttons::Ok, os::Icon::Exclamation);
+    return false;
+  }
   const std::string pro = os::gridCell(grid, row, au::kProColumn);
   const std::string question = "Clear " + what + " on Freight Bill " + pro + " ?";
   if (os::messageBox(HWindow(), question, "Audit", os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
     return false;
   const long long recno = std::atoll(os::gridCell(grid, row, au::kRecnoColumn).c_str());
   q32::Failure f;
-  if (!freight::clearAuditMark(*db_, recno, mark, VXRGetCurrentUserName(HWindow()), f)) {
+  if (!freight::clearAuditMark(*db_, recno, mark, VXRGetCurrentUserName(HWindow()), f, mayClearCredit)) {
     os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
     return false;
   }

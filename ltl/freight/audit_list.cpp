@@ -94,7 +94,7 @@ bool loadAuditList(q32::Database& db, const AuditFilter& filter, std::vector<Aud
 }
 
 bool clearAuditMark(q32::Database& db, long long recno, int mark, std::string_view user,
-                    q32::Failure& failure) {
+                    q32::Failure& failure, bool mayClearCreditLimit) {
   const auto& marks = auditMarks();
   if (mark >= static_cast<int>(marks.size())) mark = -1;
   q32::Transaction t(db);
@@ -114,7 +114,8 @@ bool clearAuditMark(q32::Database& db, long long recno, int mark, std::string_vi
   }
   std::string set;
   for (int i = 0; i < static_cast<int>(marks.size()); ++i)
-    if (mark < 0 || i == mark) set += std::string(set.empty() ? "" : ",") + marks[i].column + " = '0'";
+    if ((mark < 0 && (mayClearCreditLimit || i != kOverCreditLimitMark)) || i == mark)
+      set += std::string(set.empty() ? "" : ",") + marks[i].column + " = '0'";
   if (!db.run(q32::Sql("UPDATE VXRLTL81 SET " + set + " WHERE RECNO = ?").bind(recno), failure)) return false;
   if (!LogEdit(db, pro, false, user, failure)) return false;
   if (!t.commit()) {

@@ -43,8 +43,12 @@ bool loadAuditList(q32::Database& db, const AuditFilter& filter, std::vector<Aud
 
 // Clears one mark (every review mark when `mark` is -1) of the bill with this record number and
 // records the change in the bill's edit log under `user`, in one transaction: both or neither.
-// A bill that is gone fails with "Freight Bill Not Found".
+// Without `mayClearCreditLimit` (users below level 9, for whom the entry screen protects the box)
+// "Customer Over Credit Limit" stays as it is when every mark is cleared. A bill that is gone fails
+// with "Freight Bill Not Found".
 bool clearAuditMark(q32::Database& db, long long recno, int mark, std::string_view user,
-                    q32::Failure& failure);
+                    q32::Failure& failure, bool mayClearCreditLimit = true);
+// The index of "Customer Over Credit Limit" in auditMarks().
+inline constexpr int kOverCreditLimitMark = 4;
 
 }  // namespace ltl::freight

@@ -136,6 +136,25 @@ TEST_P(AuditWindow, ClearingAMarkAsksAndIsRecordedInTheEditLog) {
   EXPECT_EQ(pros(w), "7002,7003");
 }
 
+// Below level 9 "Customer Over Credit Limit" is protected, as on the entry screen.
+TEST_P(AuditWindow, CreditLimitMarkIsKeptFromUsersBelowLevelNine) {
+  setUserLevel(8);
+  exec({"UPDATE VXRLTL81 SET FBHOLD = '1' WHERE BILLNUMBER = '7003'"});
+  os::Driver w = openAudit();
+  w.choose(au::Mark, "Customer Over Credit Limit");
+  w.press(au::Display);
+  ASSERT_EQ(pros(w), "7003");
+  w.grid(au::List).click(0, 0);
+  desk.expectBox("Customer Over Credit Limit\nCan Only Be Cleared at User Level 9", "Denied");
+  w.press(au::ClearMark);
+  w.choose(au::Mark, "All Marks");
+  w.press(au::Display);
+  w.grid(au::List).click(2, 0);
+  desk.expectBox("Clear All Review Marks on Freight Bill 7003 ?", "Audit", Answer::Yes);
+  w.press(au::ClearMark);
+  EXPECT_EQ(rows("SELECT FBOVER,FBHOLD FROM VXRLTL81 WHERE BILLNUMBER = '7003'"), "1|0");
+}
+
 TEST_P(AuditWindow, ClearingIsAllOrNothingAndRefusesAGoneBill) {
   const std::string log = ltl::freight::EditLogTable();
   expectAllOrNothing(db(), {"VXRLTL81", log}, [&] {
