@@ -1,5 +1,6 @@
 #include "ltl/freight/audit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -216,9 +217,12 @@ int OpenAuditWindow(os::Hwnd parent) {
   os::Hwnd w = q32::WindowObject::create(std::move(frame));
   if (!w) return 0;
   const q32::settings::WindowSize size = q32::settings::auditWindowSize();
-  const os::Rect at = os::windowRect(w);
-  os::moveWindow(w, at.x, at.y, size.width, size.height);
   const os::Size screenSize = os::desktop().screenSize();
+  // A size written on a larger screen must not put the window's buttons out of reach here.
+  const int width = screenSize.width > 0 ? std::min(size.width, screenSize.width) : size.width;
+  const int height = screenSize.height > 0 ? std::min(size.height, screenSize.height) : size.height;
+  const os::Rect at = os::windowRect(w);
+  os::moveWindow(w, at.x, at.y, width, height);
   if (screenSize.width < 801 && screenSize.height < 601) os::moveTo(w, 0, 0);
   os::setWindowText(w, au::kTitle);
   os::showWindow(w, true);

@@ -5,7 +5,8 @@
 //
 // The window takes its size from "WindowPos" of section "Trips2" in vxrlocal.ini and writes it back
 // when it closes (not when minimised), with its column widths under "Trips2"; on a screen smaller
-// than 801 x 601 it opens at 0,0. The list's sort is kept under "Trips2" too.
+// than 801 x 601 it opens at 0,0, and a stored size larger than the screen is cut to the screen.
+// The list's sort is kept under "Trips2" too.
 #pragma once
 
 #include <memory>

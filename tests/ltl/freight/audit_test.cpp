@@ -173,7 +173,7 @@ TEST_P(AuditWindow, SizeReadAndWrittenBackWithTheSmallScreenRule) {
     int width, height;
   };
   for (const Case& c : {Case{nullptr, 1030, 563}, Case{"900,500", 900, 500}, Case{"abc,-5", 1030, 563},
-                        Case{"-1,400", 1030, 563}}) {
+                        Case{"-1,400", 1030, 563}, Case{"4000,3000", 1280, 1024}}) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
     folders.writeLocalIni(c.stored ? std::string("[Trips2]\nWindowPos=") + c.stored + "\n" : "");
     os::Driver w = openAudit();
