@@ -15,6 +15,7 @@
 #include "siblings/common/calllog.h"
 #include "siblings/common/records.h"
 #include "siblings/common/support.h"
+#include "siblings/q32ap/apinvoice.h"
 
 using sib::CallRecord;
 
@@ -136,8 +137,7 @@ Outcome makeInvoice(const std::vector<std::string>& h, const std::vector<Line>& 
 extern "C" int ViewAPInvoiceReadOnly(os::Hwnd parent, const char* invoice) {
   CallRecord r(kModule, "ViewAPInvoiceReadOnly");
   r.window(parent).text(invoice);
-  sib::showNotIncluded(parent, "A/P Invoice", "the payables module", kModule);
-  return r.result(0, "not included");
+  return r.result(sib::payables::openApInvoice(parent, sib::str(invoice)));
 }
 
 extern "C" int SendDLLMessage(os::Hwnd parent, const char* command, const char* header, char* errorText,

@@ -15,6 +15,7 @@
 #include "siblings/common/calllog.h"
 #include "siblings/common/records.h"
 #include "siblings/common/support.h"
+#include "siblings/q32ar/custdisplay.h"
 
 using sib::CallRecord;
 namespace ar = ltl::ar;
@@ -164,8 +165,7 @@ bool store(q32::Database& db, const Invoice& inv, std::string& why) {
 extern "C" int CreateCustomersDisplayLevel(os::Hwnd parent, const char* customer, int level) {
   CallRecord r(kModule, "CreateCustomersDisplayLevel");
   r.window(parent).text(customer).number(static_cast<long long>(level));
-  sib::showNotIncluded(parent, "Customer Display", "the receivables module", kModule);
-  return r.result(0, "not included");
+  return r.result(sib::receivables::openCustomerDisplay(parent, sib::str(customer)));
 }
 
 extern "C" int VXRARTransferInvoiceHeader(os::Hwnd parent, const char* record) {

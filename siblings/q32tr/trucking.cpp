@@ -77,15 +77,13 @@ extern "C" int CreateStopFileWithData(os::Hwnd parent, const char* data) {
 extern "C" int CreatePoNumSrch(os::Hwnd parent) {
   CallRecord r(kModule, "CreatePoNumSrch");
   r.window(parent);
-  sib::showNotIncluded(parent, "PO Number Search", "the trucking module", kModule);
-  return r.result(0, "not included");
+  return r.result(sib::trucking::openPoSearch(parent));
 }
 
 extern "C" int CreateFailure(os::Hwnd parent) {
   CallRecord r(kModule, "CreateFailure");
   r.window(parent);
-  sib::showNotIncluded(parent, "Failures", "the trucking module", kModule);
-  return r.result(0, "not included");
+  return r.result(sib::trucking::openFailureFile(parent));
 }
 
 extern "C" int ShowCreditScreen(os::Hwnd parent, const char* customer, const char* context, char* answer) {

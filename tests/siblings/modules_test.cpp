@@ -207,25 +207,10 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
     std::function<int()> call;
   };
   const Case cases[] = {
-      {"Q32TR.DLL", "CreatePoNumSrch", "PO Number Search", "the trucking module",
-       [] { return fn<ltl::sib::CreatePoNumSrchFn>("Q32TR.DLL", "CreatePoNumSrch")(9); }},
-      {"Q32TR.DLL", "CreateFailure", "Failures", "the trucking module",
-       [] { return fn<ltl::sib::CreateFailureFn>("Q32TR.DLL", "CreateFailure")(9); }},
-      {"Q32AR.DLL", "CreateCustomersDisplayLevel", "Customer Display", "the receivables module",
-       [] {
-         return fn<ltl::sib::CreateCustomersDisplayLevelFn>("Q32AR.DLL", "CreateCustomersDisplayLevel")(
-             9, "C100", 1);
-       }},
-      {"Q32AP.DLL", "ViewAPInvoiceReadOnly", "A/P Invoice", "the payables module",
-       [] {
-         return fn<ltl::sib::ViewAPInvoiceReadOnlyFn>("Q32AP.DLL", "ViewAPInvoiceReadOnly")(9, "INV-1");
-       }},
       {"Q32LOG.DLL", "ViewFreightBill", "Logistics Freight Bill", "the logistics module",
        [] { return fn<ltl::sib::ViewFreightBillFn>("Q32LOG.DLL", "ViewFreightBill")(9, "17"); }},
       {"Q32SCAN.DLL", "CreateScanImageProc", "Scanned Images", "the scanning module",
        [] { return fn<ltl::sib::CreateScanImageProcFn>("Q32SCAN.DLL", "CreateScanImageProc")(9, "P100"); }},
-      {"Q32EDI.DLL", "CreatePayments", "Payments", "the EDI module",
-       [] { return fn<ltl::sib::CreatePaymentsFn>("Q32EDI.DLL", "CreatePayments")(9); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);

@@ -1,0 +1,134 @@
+#include "ltl/freight/appointment_list.h"
+
+#include <cstdlib>
+
+#include "ltl/freight/bill_record.h"
+#include "ltl/freight/delivery_rules.h"
+#include "q32015/dates.h"
+#include "q32015/text.h"
+
+namespace ltl::freight {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  return std::string(q32::trim(s));
+}
+
+std::optional<std::string> filterDate(const std::string& typed) {
+  const std::string t = trimmed(typed);
+  if (t.empty()) return std::string();
+  auto d = q32::makeDate(t);
+  if (!d) return std::nullopt;
+  return d->mdy();
+}
+
+}  // namespace
+
+const std::vector<std::string>& appointmentStatuses() {
+  static const std::vector<std::string> s = {"Not Ready", "Ready", "Transfered"};
+  return s;
+}
+
+std::string AppointmentRow::statusText() const {
+  const auto& s = appointmentStatuses();
+  return ESTDELSTAT >= 0 && ESTDELSTAT < static_cast<int>(s.size()) ? s[ESTDELSTAT] : "";
+}
+
+bool loadAppointments(q32::Database& db, const AppointmentFilter& filter, std::vector<AppointmentRow>& rows,
+                      q32::Failure& failure) {
+  rows.clear();
+  auto from = filterDate(filter.dateFrom), to = filterDate(filter.dateTo);
+  if (!from || !to) {
+    failure.message = "Invalid Date";
+    return false;
+  }
+  std::string text =
+      "SELECT RECNO,BILLNUMBER,PICKUPDATE,CONNAME,CONCITY,DESTTERM,ESTDELDATE,ESTDELTIME,ESTDELSTAT "
+      "FROM VXRLTL81 WHERE REQAPP = '1'";
+  std::vector<q32::Value> values;
+  if (!from->empty()) {
+    text += " AND PICKUPDATE >= ?";
+    values.push_back(q32::Value::date(*from));
+  }
+  if (!to->empty()) {
+    text += " AND PICKUPDATE <= ?";
+    values.push_back(q32::Value::date(*to));
+  }
+  if (const std::string term = trimmed(filter.terminal); !term.empty()) {
+    text += " AND DESTTERM = ?";
+    values.push_back(q32::Value(term));
+  }
+  text += " ORDER BY PICKUPDATE,BILLNUMBER";
+  auto st = db.prepare(text, failure);
+  if (!st || !st->execute(values, failure)) return false;
+  while (st->next()) {
+    AppointmentRow r;
+    r.RECNO = static_cast<long long>(std::atof(std::string(st->text(0)).c_str()));
+    r.BILLNUMBER = trimmed(st->text(1));
+    r.PICKUPDATE = trimmed(st->text(2));
+    r.CONNAME = trimmed(st->text(3));
+    r.CONCITY = trimmed(st->text(4));
+    r.DESTTERM = trimmed(st->text(5));
+    r.ESTDELDATE = trimmed(st->text(6));
+    r.ESTDELTIME = trimmed(st->text(7));
+    r.ESTDELSTAT = std::atoi(std::string(st->text(8)).c_str());
+    rows.push_back(std::move(r));
+  }
+  return true;
+}
+
+AppointmentCheck checkAppointment(std::string_view date, std::string_view time) {
+  const std::string d = trimmed(date), t = trimmed(time);
+  const bool dateGiven = !d.empty() && q32::makeDate(d).has_value();
+  if (!t.empty() && (!isAppointmentTime(t) || !dateGiven))
+    return {false, "Invalid Appointment Date or Time\r\nFormat needs to be MM/DD/YYYY : HHMM",
+            "Invalid EDI Data", !dateGiven};
+  if (d.empty()) return {false, "Ready to Transfer 214 Appointment\nA Valid Date", "Missing Data", true};
+  if (!dateGiven)
+    return {false, "Invalid Appointment Date or Time\r\nFormat needs to be MM/DD/YYYY : HHMM",
+            "Invalid EDI Data", true};
+  if (t.empty()) return {false, "Ready to Transfer 214 Appointment\nA Valid Time", "Missing Data", false};
+  // "2400" passes the field's own test but not the one the status "Ready" needs at save.
+  if (!isValidDeliveryTime(t)) return {false, kInvalidTimeText, kInvalidTimeCaption, false};
+  return {};
+}
+
+bool setAppointment(q32::Database& db, long long recno, std::string_view date, std::string_view time,
+                    std::string_view user, q32::Failure& failure) {
+  const AppointmentCheck check = checkAppointment(date, time);
+  if (!check.ok) {
+    failure.message = check.text;
+    return false;
+  }
+  const std::string mdy = q32::makeDate(trimmed(date))->mdy();
+  q32::Transaction t(db);
+  if (!t.ok()) {
+    failure = t.failure();
+    return false;
+  }
+  std::string pro;
+  {
+    auto st = db.prepare("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?", failure);
+    if (!st || !st->execute(std::vector<q32::Value>{q32::Value(recno)}, failure)) return false;
+    if (!st->next()) {
+      failure.message = "Freight Bill Not Found";
+      return false;
+    }
+    pro = trimmed(st->text(0));
+  }
+  if (!db.run(q32::Sql("UPDATE VXRLTL81 SET ESTDELDATE = ?, ESTDELTIME = ?, ESTDELSTAT = '1' WHERE RECNO = ?")
+                  .bindDate(mdy)
+                  .bind(trimmed(time))
+                  .bind(recno),
+              failure))
+    return false;
+  if (!LogEdit(db, pro, false, user, failure)) return false;
+  if (!t.commit()) {
+    failure = t.failure();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ltl::freight
