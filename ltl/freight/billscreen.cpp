@@ -313,6 +313,8 @@ void PVvxrltl85Dlg::setupWindow() {
   readConfiguration();
   fillLists();
   clearToNew();
+  // The screen opened last shows what the bill search chooses, until another asks for it.
+  registerScreen(ScreenKind::FreightBill, this);
 
   // What the entry point left for this screen, read once here.
   ModuleState& s = state();
