@@ -323,6 +323,23 @@ long removeAllDuplicates(q32::Database& db, accounting::BatchProgress& progress,
   return cleaned;
 }
 
+bool deleteArchivedBill(q32::Database& db, const std::string& pro, q32::Failure& f) {
+  q32::Transaction t(db);
+  if (!t.ok()) {
+    f = t.failure();
+    return false;
+  }
+  for (const char* sql :
+       {"DELETE FROM VXRLTLH1 WHERE BILLNUMBER = ?", "DELETE FROM VXRLTLH2 WHERE BILLNUMBER = ?",
+        "DELETE FROM VXRLTLH3 WHERE LINK = ?", "DELETE FROM VXRTRHPO WHERE SOURCEREF = ? AND SOURCE = 'F'"})
+    if (!db.run(q32::Sql(sql).bind(pro), f)) return false;
+  if (!t.commit()) {
+    f = t.failure();
+    return false;
+  }
+  return true;
+}
+
 long setEmptyEntryDates(q32::Database& db, accounting::BatchProgress& progress, q32::Failure& f) {
   auto bills =
       readRows(db, q32::Sql("SELECT BILLNUMBER,STATNUM,RECNO FROM VXRLTL81 WHERE ENTRYDATE IS NULL"), f);

@@ -48,6 +48,10 @@ bool removeDuplicateCopies(q32::Database& db, const std::string& pro, q32::Failu
 // Every duplicated pro number of VXRLTLH1; returns how many were cleaned, -1 on a failure to read.
 long removeAllDuplicates(q32::Database& db, accounting::BatchProgress& progress, q32::Failure& f);
 
+// Deletes an archived bill: every history header of the pro number with its lines, comments and
+// PO numbers, in one transaction.
+bool deleteArchivedBill(q32::Database& db, const std::string& pro, q32::Failure& f);
+
 // Sets every empty entry date of VXRLTL81 to the invoice date of the A/R invoice with the bill's
 // pro number, where there is one. Returns how many bills got a date; -1 on a failure to read.
 long setEmptyEntryDates(q32::Database& db, accounting::BatchProgress& progress, q32::Failure& f);

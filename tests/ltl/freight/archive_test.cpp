@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ltl/freight/archive.h"
+#include "ltl/freight/history_screen.h"
 #include "q32015/catalog.h"
 #include "tests/ltl/freight/billscreen_fixture.h"
 #include "tests/support/fault_check.h"
@@ -185,6 +186,45 @@ TEST_P(BillHistory, EmptyEntryDatesTakeTheInvoiceDate) {
   EXPECT_EQ(CreateSetEntryDate(host), 1);
   EXPECT_EQ(rows("SELECT BILLNUMBER,ENTRYDATE FROM VXRLTL81 ORDER BY BILLNUMBER"),
             "6000|03/01/2024;6001|;6002|02/02/2024");
+}
+
+TEST_P(BillHistory, ArchivedBillsAreShownAndDeletedUnderTheRules) {
+  billWithChildren("1000", 10, "01/02/2024");
+  billWithChildren("1001", 11, "01/03/2024");
+  q32::Failure f;
+  ASSERT_TRUE(ltl::history::archiveBill(db(), 10, "1000", f)) << f.text();
+  ASSERT_TRUE(ltl::history::archiveBill(db(), 11, "1001", f)) << f.text();
+  exec({"UPDATE VXRLTLH1 SET ARPOSTED = '1' WHERE BILLNUMBER = '1001'"});
+
+  namespace ah = ltl::archived;
+  os::Driver w = open("CreateArchivedFreightBills");
+  EXPECT_EQ(w.caption(), "Archived Freight Bills");
+  w.type(ah::BillNumber, "1001");
+  w.leave(ah::BillNumber, os::Key::Tab);
+  EXPECT_EQ(w.text(ah::PickupDate), "01/03/2024");
+  EXPECT_EQ(w.text(ah::BillTo), "ACME01");
+  EXPECT_EQ(w.grid(ah::Lines).rows(), 2);
+  EXPECT_EQ(w.grid(ah::Comments).cell(0, 0), "Call first");
+  EXPECT_EQ(w.grid(ah::PoNumbers).cell(0, 0), "PO-1001");
+  desk.expectBox("AR Posted or AP Ready\nFreight Bill has been posted to AR,\nCan not Delete", "Denied");
+  w.press(ah::Delete);
+  EXPECT_EQ(where("1001"), "0,0,0,1 / 1,2,1,1");
+
+  // Deleting one archived bill is all-or-nothing.
+  expectAllOrNothing(db(), kBillTables, [&] { return ltl::history::deleteArchivedBill(db(), "1000", f); });
+  exec({"INSERT INTO VXRLTLH1 (BILLNUMBER,RECNO,BILLTO) VALUES ('1002',12,'ACME01')"});
+
+  w.type(ah::BillNumber, "1002");
+  w.leave(ah::BillNumber, os::Key::Tab);
+  exec({"UPDATE VXRLTL20 SET PASSLEV1 = '5'"});
+  setUserLevel(3);
+  desk.expectBox("Insufficient User Level\nCan not Delete", "Denied");
+  w.press(ah::Delete);
+  setUserLevel(9);
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+  w.press(ah::Delete);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTLH1 WHERE BILLNUMBER = '1002'"), "0");
+  EXPECT_EQ(w.text(ah::BillTo), "");
 }
 
 LTL_ENGINES(BillHistory);
