@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QStringList>
 #include <cstdio>
+#include <vector>
 
 #include "apps/common/database.h"
 #include "apps/common/demo.h"
@@ -27,6 +28,8 @@ const char kUsage[] =
     "                      their default button. Works without a display: QT_QPA_PLATFORM=offscreen\n"
     "  --size WxH          with --screenshot: the main window at that size, and the picture of all of\n"
     "                      it (the screen as it opens in such a window)\n"
+    "  --press ID          with --screenshot: press the screen's button with this identifier first\n"
+    "                      (may be given more than once; e.g. a list's Display)\n"
     "  -h, --help          this text\n";
 
 struct DesktopGuard {
@@ -47,6 +50,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("ltl-desktop");
 
   QString database, screenshot, output, sizeText;
+  std::vector<int> presses;
   QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -62,6 +66,8 @@ int main(int argc, char** argv) {
       output = value();
     } else if (a == "--size") {
       sizeText = value();
+    } else if (a == "--press") {
+      presses.push_back(value().toInt());
     } else {
       std::fprintf(stderr, "ltl-desktop: unknown argument %s\n\n%s", a.toUtf8().constData(), kUsage);
       return 2;
@@ -144,7 +150,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   if (unattended)
-    status = window.screenshot(screenshot.toStdString(), output, size.isValid()) ? 0 : 1;
+    status = window.screenshot(screenshot.toStdString(), output, size.isValid(), presses) ? 0 : 1;
   else
     status = QApplication::exec();
   module.terminate();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "os/dialog.h"
 #include "os/profile.h"
 #include "os/user.h"
 #include "os/window.h"
@@ -121,7 +122,8 @@ std::optional<int> MainWindow::launch(const std::string& exportName, const QStri
   return result;
 }
 
-bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow) {
+bool MainWindow::screenshot(const std::string& exportName, const QString& file, bool wholeWindow,
+                            const std::vector<int>& presses) {
   os::Hwnd client = os::mdiClient(frame_);
   auto before = os::mdiChildren(client);
   if (!launch(exportName, QString::fromStdString(exportName))) return false;
@@ -135,6 +137,11 @@ bool MainWindow::screenshot(const std::string& exportName, const QString& file, 
   if (!sw) {
     std::fprintf(stderr, "ltl-desktop: %s opened no window\n", exportName.c_str());
     return false;
+  }
+  for (int id : presses) {
+    if (os::Hwnd button = os::findControl(target, id)) os::user::click(button);
+    os::processPosted();
+    renderer_->sync();
   }
   area_->setActiveSubWindow(sw);
   QCoreApplication::processEvents();

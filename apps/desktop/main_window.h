@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/common/host.h"
 #include "apps/common/module.h"
@@ -50,7 +51,9 @@ class MainWindow : public QMainWindow {
   // Opens the screen of an export and saves a picture of its window; false (with the reason on
   // standard error) when the export is missing, opens no window or the file cannot be written.
   // With wholeWindow, the picture is of the main window with the screen in it.
-  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false);
+  // `presses`: buttons (by identifier) pressed in the new screen before the picture, as a user would.
+  bool screenshot(const std::string& exportName, const QString& file, bool wholeWindow = false,
+                  const std::vector<int>& presses = {});
 
  protected:
   void closeEvent(QCloseEvent* e) override;

@@ -170,7 +170,7 @@ const os::DialogTemplate& billSearchTemplate() {
   std::vector<std::string> types = {"All"};
   for (auto t : freight::kBillTypes) types.emplace_back(t);
   std::vector<os::GridColumn> cols = {
-      {"Bill Number", 90}, {"PU Date", 75}, {"Del Date", 75}, {"Time", 45},     {"Status", 75},
+      {"Bill Number", 90}, {"PU Date", 90}, {"Del Date", 90}, {"Time", 45},     {"Status", 75},
       {"Consignee", 160},  {"City", 100},   {"Zip", 60},      {"Shipper", 160}, {"City", 100},
       {"Zip", 60},         {"Bill To", 70}, {"C/L Pro#", 80}, {"BOL", 80},      {"Trailer", 60},
       {"Driver", 60},      {"Manifest", 70}};
