@@ -97,6 +97,27 @@ TEST_P(BillHistory, ArchiveRefusesAnEmptySelectionAndStopsOnCancel) {
   EXPECT_EQ(where("1000"), "1,2,1,2 / 0,0,0,0");
 }
 
+// Cancelling stops after the bill in hand: what was archived stays archived, the rest stays live.
+TEST_P(BillHistory, CancelledArchiveKeepsWhatItMoved) {
+  struct StopAfterOne : ltl::accounting::BatchProgress {
+    int asked = 0;
+    std::vector<std::string> texts;
+    void text(std::string_view t) override { texts.emplace_back(t); }
+    void range(long) override {}
+    void position(long) override {}
+    bool stop() override { return ++asked > 1; }
+  } progress;
+  billWithChildren("1000", 10, "01/02/2024");
+  billWithChildren("1001", 11, "01/03/2024");
+  auto r = ltl::history::archiveBills(db(), q32::Sql(""), progress);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.archived, 1);
+  EXPECT_EQ(where("1000"), "0,0,0,1 / 1,2,1,1");
+  EXPECT_EQ(where("1001"), "1,2,1,2 / 0,0,0,0");
+  ASSERT_FALSE(progress.texts.empty());
+  EXPECT_EQ(progress.texts.front().rfind("1 of 2  : Time Remaining : ", 0), 0u) << progress.texts.front();
+}
+
 TEST_P(BillHistory, MissingHistoryTablesAreMadeOnFirstUse) {
   billWithChildren("1000", 10, "01/02/2024");
   exec({"DROP TABLE VXRLTLH1", "DROP TABLE VXRTRHPO"});
