@@ -257,6 +257,21 @@ TEST_P(BillSearch, ViewWithoutAnEntryScreenOpensOne) {
   EXPECT_EQ(bills.text(bs::BillNumber), "7100");
 }
 
+// The screen whose Search was pressed last gets the choice, not one opened after it.
+TEST_P(BillSearch, ViewGoesToTheScreenThatAskedForTheSearch) {
+  storeBill("7200", 90);
+  os::Driver asked = openBills();
+  asked.press(bs::Search);
+  os::Driver w = os::Driver::active();
+  EXPECT_EQ(w.caption(), "Freight Bill Search");
+  os::Driver later = openBills();
+  w.press(bsr::Display);
+  ASSERT_EQ(w.grid(bsr::Grid).rows(), 1);
+  w.press(bsr::View);
+  EXPECT_EQ(asked.text(bs::BillNumber), "7200");
+  EXPECT_NE(later.text(bs::BillNumber), "7200");
+}
+
 LTL_ENGINES(BillSearch);
 
 }  // namespace
