@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QStringList>
 #include <cstdio>
+#include <vector>
 
 #include "apps/common/database.h"
 #include "apps/common/demo.h"

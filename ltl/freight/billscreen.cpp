@@ -33,6 +33,9 @@ using freight::FreightBill;
 namespace {
 
 constexpr unsigned kTimerId = 1;
+// The screen whose "&Search" was pressed last: the search's choices go there rather than to a
+// screen opened after it. Only compared, never followed.
+const q32::WindowObject* g_searchedFrom = nullptr;
 constexpr unsigned kTimerMs = 900;
 
 enum class Bound { Text, Date, Check, List, ServType, Amount };
@@ -314,6 +317,9 @@ void PVvxrltl85Dlg::setupWindow() {
   readConfiguration();
   fillLists();
   clearToNew();
+  // The screen opened last shows what the bill search chooses, unless one has asked for the search.
+  if (!currentScreen(ScreenKind::FreightBill) || currentScreen(ScreenKind::FreightBill) != g_searchedFrom)
+    registerScreen(ScreenKind::FreightBill, this);
 
   // What the entry point left for this screen, read once here.
   ModuleState& s = state();
@@ -779,6 +785,7 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
       copyPartyToStopFile(false);
       return 1;
     case ids::Search: {
+      g_searchedFrom = this;
       registerScreen(ScreenKind::FreightBill, this);
       if (auto* fn = siblingFunction<sib::LauncherFn>(HWindow(), sib::kSelf, "CreateFBSrch")) fn(HWindow());
       return 1;
