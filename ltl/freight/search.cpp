@@ -194,7 +194,7 @@ const os::DialogTemplate& billSearchTemplate() {
       .row().edit(BillTo, "Bill To", 15).button(lookupButtonId(BillTo), "...")
             .edit(OrgTerm, "OT", 15).button(lookupButtonId(OrgTerm), "...")
             .edit(DestTerm, "DT", 15).button(lookupButtonId(DestTerm), "...")
-            .edit(BillAmt, "Bill Amt", 15).edit(Trailer, "Trailer", 15)
+      .row().edit(BillAmt, "Bill Amt", 15).edit(Trailer, "Trailer", 15)
             .edit(ArAccount, "AR Acc", 15).button(lookupButtonId(ArAccount), "...")
             .combo(BillType, "Billing Type", types)
       .row().radio(SingleWindow, "Single Window").radio(MultipleWindows, "Multiple Windows")

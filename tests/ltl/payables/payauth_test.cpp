@@ -253,6 +253,7 @@ TEST_P(PayAuth, PostingOneAuthorizationIsAllOrNothing) {
 
 TEST_P(PayAuth, PrintingGoesToTheReportModule) {
   os::Driver menu = open("CreateFreightBillPaymentMenu");
+  desk.expectBox("There are no open payment authorizations.", "Report");
   menu.press(pa::Print);
   EXPECT_EQ(sib::callsOf("DoPayAuthRep").size(), 1u);
   os::unregisterModule("Q32LTLR.DLL");

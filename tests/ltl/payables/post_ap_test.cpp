@@ -9,6 +9,12 @@
 #include "tests/ltl/payables/payables_fixture.h"
 #include "tests/support/fault_check.h"
 
+// For the leak checker of sanitizer builds: the report module prints through Qt, and what the font
+// library keeps for the life of the process is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libdbus\n";
+}
+
 namespace {
 
 using aptest::Slot;
@@ -39,7 +45,8 @@ TEST_P(PostAp, EachOpenSlotBecomesOneVendorInvoiceAndTheBillIsPostedWhenAllAre) 
   auto reports = sib::callsOf("DoApTransferReport");
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[1].args.at(2), "\"Vendor Payments Posted To A/P\"");
-  // A third run finds nothing more to pay.
+  // A third run finds nothing more to pay, and its report says so.
+  desk.expectBox("There are no vendor payments in posting run 3.", "Report");
   EXPECT_EQ(post().invoices, 0);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRAP1"), "2");
 }
