@@ -397,10 +397,11 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   os::ProcessResult started = os::startCommand(dir + "VXRLTL.BAT", po);
   if (!started) return failed("Unable To Start The Batch Rater\n" + started.error);
 
-  // The rater writes the answer into the request file first and the log last: a log that shows
-  // it finished while the request showed no answer means the answer landed between the reads.
-  // An answer is taken once the log shows the rater finished too, so that no rater of this call
-  // still writes the log when the next call (after the lock is released) writes its busy mark.
+  // The rater writes the answer into the request file (in place) first and the log last. The
+  // request is read only once the log shows the rater finished: that read sees the whole answer,
+  // where one made while the rater writes could see half of it. An answer is taken only then,
+  // too, so that no rater of this call still writes the log when the next call (after the lock
+  // is released) writes its busy mark.
   auto answered = [&](std::string& line) {
     std::string text;
     if (!readWhole(requestFile, text)) return false;
@@ -411,18 +412,17 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   milliseconds pause = options_.firstPoll;
   Result result;
   for (;;) {
-    bool haveAnswer = answered(result.answerLine);
     std::string log;
     bool busy = !readWhole(logFile, log) || log.empty() || log[0] == 'b';
     if (!busy) {
-      if (haveAnswer || answered(result.answerLine)) {
+      if (answered(result.answerLine)) {
         result.ok = true;
         return result;
       }
       return failed(LogMessage(log, tariffYear));
     }
     if (Clock::now() >= deadline) {
-      if (!haveAnswer) return failed("Operation Timed Out");
+      if (!answered(result.answerLine)) return failed("Operation Timed Out");
       result.ok = true;  // answered, though its log was never finished
       return result;
     }
