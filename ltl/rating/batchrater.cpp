@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -293,12 +295,20 @@ class DirectoryWatch {
   void drain() {
     if (fd_ < 0) return;
     alignas(inotify_event) char buffer[4096];
-    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (e->mask & IN_IGNORED) dead_ = true;  // the folder went away: watch it anew next time
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
     }
   }
+  // Whether the watch still follows its folder (a plain sleep counts as usable).
+  bool usable() const { return !dead_; }
 
  private:
   int fd_ = -1;
+  bool dead_ = false;
 };
 
 bool readWhole(const fs::path& file, std::string& text) {
@@ -348,8 +358,15 @@ RaterChannel::Result failed(std::string text, std::string_view caption = kStanda
 
 }  // namespace
 
+struct FileRaterChannel::WatchCache {
+  std::mutex mutex;
+  fs::path dir;
+  std::unique_ptr<DirectoryWatch> watch;
+};
+
 FileRaterChannel::FileRaterChannel() : FileRaterChannel(Options{}) {}
-FileRaterChannel::FileRaterChannel(Options options) : options_(std::move(options)) {
+FileRaterChannel::FileRaterChannel(Options options)
+    : options_(std::move(options)), watches_(std::make_shared<WatchCache>()) {
   if (options_.programFolders.empty()) options_.programFolders = DefaultProgramFolders();
 }
 
@@ -391,16 +408,37 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   if (!writeDriveFile(requestName, record + "\r\n", &requestFile))
     return failed("Unable To Open File : " + requestName);
 
-  DirectoryWatch watch(host.path, options_.watchDirectory);
+  // The kept watch if it follows this folder (a call on another thread may be holding it: then
+  // one of this call's own), handed back when the call ends. What it saw before now is dropped.
+  std::unique_ptr<DirectoryWatch> kept;
+  {
+    std::lock_guard<std::mutex> hold(watches_->mutex);
+    if (watches_->watch && watches_->dir == host.path) kept = std::move(watches_->watch);
+  }
+  if (!kept) kept = std::make_unique<DirectoryWatch>(host.path, options_.watchDirectory);
+  kept->drain();
+  struct HandBack {
+    WatchCache& cache;
+    const fs::path& dir;
+    std::unique_ptr<DirectoryWatch>& watch;
+    ~HandBack() {
+      if (!watch->usable()) return;
+      std::lock_guard<std::mutex> hold(cache.mutex);
+      cache.dir = dir;
+      cache.watch = std::move(watch);
+    }
+  } handBack{*watches_, host.path, kept};
+  DirectoryWatch& watch = *kept;
   os::ProcessOptions po;
   po.programFolders = options_.programFolders;
   os::ProcessResult started = os::startCommand(dir + "VXRLTL.BAT", po);
   if (!started) return failed("Unable To Start The Batch Rater\n" + started.error);
 
-  // The rater writes the answer into the request file first and the log last: a log that shows
-  // it finished while the request showed no answer means the answer landed between the reads.
-  // An answer is taken once the log shows the rater finished too, so that no rater of this call
-  // still writes the log when the next call (after the lock is released) writes its busy mark.
+  // The rater writes the answer into the request file (in place) first and the log last. The
+  // request is read only once the log shows the rater finished: that read sees the whole answer,
+  // where one made while the rater writes could see half of it. An answer is taken only then,
+  // too, so that no rater of this call still writes the log when the next call (after the lock
+  // is released) writes its busy mark.
   auto answered = [&](std::string& line) {
     std::string text;
     if (!readWhole(requestFile, text)) return false;
@@ -411,18 +449,17 @@ RaterChannel::Result FileRaterChannel::exchange(std::string_view rateDirectory, 
   milliseconds pause = options_.firstPoll;
   Result result;
   for (;;) {
-    bool haveAnswer = answered(result.answerLine);
     std::string log;
     bool busy = !readWhole(logFile, log) || log.empty() || log[0] == 'b';
     if (!busy) {
-      if (haveAnswer || answered(result.answerLine)) {
+      if (answered(result.answerLine)) {
         result.ok = true;
         return result;
       }
       return failed(LogMessage(log, tariffYear));
     }
     if (Clock::now() >= deadline) {
-      if (!haveAnswer) return failed("Operation Timed Out");
+      if (!answered(result.answerLine)) return failed("Operation Timed Out");
       result.ok = true;  // answered, though its log was never finished
       return result;
     }

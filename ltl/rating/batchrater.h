@@ -129,7 +129,11 @@ class FileRaterChannel : public RaterChannel {
                   std::string_view tariffYear) override;
 
  private:
+  struct WatchCache;
   Options options_;
+  // The folder watch is kept from call to call: closing one waits for the kernel to retire it,
+  // which costs milliseconds, as much as the rater's whole run.
+  std::shared_ptr<WatchCache> watches_;
 };
 
 // The folders batchdos is looked for in by default: the folder of the running program and the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tools/rater/freight.h"
 #include "tools/rater/record.h"
@@ -99,9 +100,57 @@ void writeLog(const fs::path& path, const std::string& content) {
   if (!ok) throw std::runtime_error(path.string() + ": " + std::strerror(err));
 }
 
+struct FileHandle {
+  int fd = -1;
+  bool writable = false;
+  FileHandle() = default;
+  FileHandle(int f, bool w) : fd(f), writable(w) {}
+  FileHandle(FileHandle&& o) noexcept : fd(std::exchange(o.fd, -1)), writable(o.writable) {}
+  FileHandle& operator=(FileHandle&& o) noexcept {
+    if (this != &o) {
+      if (fd >= 0) ::close(fd);
+      fd = std::exchange(o.fd, -1);
+      writable = o.writable;
+    }
+    return *this;
+  }
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The request is opened for writing too, so that the answer goes into the same file. Without
+// access time: the caller rewrites the request before every run, so each read would otherwise
+// update the inode and wait on the file system's journal. Falls back to a read-only open (the
+// answer then replaces the file) and to updating the access time where either is not allowed.
+FileHandle openRequest(const fs::path& path) {
+  for (int flags : {O_RDWR | O_NOATIME, O_RDWR, O_RDONLY | O_NOATIME, O_RDONLY}) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0) return {fd, (flags & O_ACCMODE) == O_RDWR};
+    if (errno != EPERM && errno != EACCES && errno != EROFS) return {};
+  }
+  return {};
+}
+
+// Writes into the open file only the bytes that differ between its old and new content: the
+// answer columns. The inode, its mode and links stay; a rename over the file would instead
+// allocate a new inode, free the old one and force out the new data on ext4 (tens of
+// milliseconds on a busy disk). Callers read the answer only once the log shows the run
+// finished, and the log is written after this returns, so they never see half an answer.
+bool writeChanges(int fd, const std::string& before, const std::string& after) {
+  size_t from = 0;
+  while (from < before.size() && from < after.size() && before[from] == after[from]) ++from;
+  size_t to = after.size();
+  if (before.size() == after.size())
+    while (to > from && before[to - 1] == after[to - 1]) --to;
+  if (to > from && !writeAllAt(fd, after.data() + from, to - from, static_cast<off_t>(from))) return false;
+  if (after.size() < before.size() && ::ftruncate(fd, static_cast<off_t>(after.size())) != 0) return false;
+  return true;
+}
+
 class Run {
  public:
-  Run(fs::path request, std::ostream& err) : request_(std::move(request)), err_(err) {
+  Run(fs::path request, std::string& err) : request_(std::move(request)), err_(err) {
     folder_ = request_.parent_path();
     log_ = folder_ / kLogFile;
   }
@@ -109,13 +158,14 @@ class Run {
   int finish(std::string_view first, std::string_view second, std::string_view detail, int code) {
     std::string text = std::string(first) + "\n" + std::string(second) + "\n";
     if (!detail.empty()) text += std::string(detail) + "\n";
-    err_ << "batchdos: " << request_.string() << ": " << second;
-    if (!detail.empty()) err_ << ": " << detail;
-    err_ << "\n";
+    err_ += "batchdos: " + request_.string() + ": ";
+    err_ += second;
+    if (!detail.empty()) (err_ += ": ") += detail;
+    err_ += "\n";
     try {
       writeLog(log_, text);
     } catch (const std::exception& e) {
-      err_ << "batchdos: cannot write the log " << e.what() << "\n";
+      ((err_ += "batchdos: cannot write the log ") += e.what()) += "\n";
       return kExitIoError;
     }
     return code;
@@ -125,16 +175,13 @@ class Run {
     std::string content;
     struct stat st {};
     {
-      int fd = ::open(request_.c_str(), O_RDONLY | O_CLOEXEC);
+      requestFile_ = openRequest(request_);
+      const int fd = requestFile_.fd;
       if (fd < 0) return ioFailure("cannot read the request file", std::strerror(errno));
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return ioFailure("cannot read the request file", "not a file");
-      }
-      if (static_cast<size_t>(st.st_size) > kMaxRequestBytes) {
-        ::close(fd);
+      if (static_cast<size_t>(st.st_size) > kMaxRequestBytes)
         return finish("Refused", "the request file is too large to be a rate request", "", kExitRefused);
-      }
       content.resize(static_cast<size_t>(st.st_size));
       size_t got = 0;
       while (got < content.size()) {
@@ -143,7 +190,6 @@ class Run {
         if (n <= 0) break;
         got += static_cast<size_t>(n);
       }
-      ::close(fd);
       content.resize(got);
     }
     size_t nl = content.find('\n');
@@ -163,14 +209,17 @@ class Run {
     }
 
     Edition edition{req.tariffName, req.year, req.month, req.release};
-    char editionText[64];
-    std::snprintf(editionText, sizeof editionText, "%s %04d/%02d release %02d", req.tariffName.c_str(),
-                  req.year, req.month, req.release);
+    std::string editionText = req.tariffName + ' ';
+    appendPadded(editionText, req.year, 4);
+    editionText += '/';
+    appendPadded(editionText, req.month, 2);
+    editionText += " release ";
+    appendPadded(editionText, req.release, 2);
     fs::path editionFolder = folder_ / editionFolderName(edition);
     std::error_code ec;
     if (!fs::is_directory(editionFolder, ec))
       return finish("Failed", "Errors: tariff edition not found",
-                    std::string(editionText) + ": no folder " + editionFolder.string(), kExitNotRated);
+                    editionText + ": no folder " + editionFolder.string(), kExitNotRated);
 
     Rating rating;
     try {
@@ -178,7 +227,7 @@ class Run {
       rating = rateShipment(tariff, req.originZip, req.destZip, req.freightClass, req.weight);
     } catch (const TariffError& e) {
       return finish("Failed", "Errors: tariff edition unusable",
-                    std::string(editionText) + ": " + editionFolder.string() + "/" + e.what(), kExitNotRated);
+                    editionText + ": " + editionFolder.string() + "/" + e.what(), kExitNotRated);
     } catch (const InvalidZipError& e) {
       return finish("Failed", "Errors 0: invalid zip code", e.what(), kExitNotRated);
     } catch (const std::exception& e) {
@@ -192,7 +241,9 @@ class Run {
       return finish("Failed", "Answer does not fit the request record", e.what(), kExitNotRated);
     }
     try {
-      replaceFile(request_, line + lineEnd + rest, st.st_mode & 07777);
+      std::string updated = line + lineEnd + rest;
+      if (!requestFile_.writable || !writeChanges(requestFile_.fd, content, updated))
+        replaceFile(request_, updated, st.st_mode & 07777);
     } catch (const std::exception& e) {
       return ioFailure("cannot write the answer", e.what());
     }
@@ -209,7 +260,7 @@ class Run {
     try {
       writeLog(log_, text);
     } catch (const std::exception& e) {
-      err_ << "batchdos: cannot write the log " << e.what() << "\n";
+      ((err_ += "batchdos: cannot write the log ") += e.what()) += "\n";
       return kExitIoError;
     }
     return kExitRated;
@@ -222,9 +273,10 @@ class Run {
   }
 
   fs::path request_;
+  FileHandle requestFile_;
   fs::path folder_;
   fs::path log_;
-  std::ostream& err_;
+  std::string& err_;
 };
 
 }  // namespace
@@ -256,8 +308,20 @@ LogReading readLog(std::string_view text, std::string_view tariffYear) {
   return {false, "Error in Calculation\nTarrif file for " + std::string(tariffYear) + " Not Found"};
 }
 
+int runBatch(std::string_view requestArg, std::string& messages) {
+  return Run(resolveRequestPath(requestArg), messages).run();
+}
+
 int runBatch(std::string_view requestArg, std::ostream& err) {
-  return Run(resolveRequestPath(requestArg), err).run();
+  std::string messages;
+  try {
+    int code = runBatch(requestArg, messages);
+    err << messages;
+    return code;
+  } catch (...) {
+    err << messages;
+    throw;
+  }
 }
 
 }  // namespace rater

@@ -3,10 +3,11 @@
 // The caller writes a request record into <rate directory>/<bill rep>.TXT and the line "b"
 // (busy) into <rate directory>/batchrun.log, starts the rater on the request, and polls: first
 // the request file (column 307 not blank = answered), then the log (no longer "b" = finished).
-// So the rater writes the answer into the request file first and the log last. The request is
-// written as a new file renamed over the old (its answer spans columns on both sides of the
-// mark, so only a whole-file swap keeps a reader from seeing half of it); the log is rewritten
-// in place with its first character last (a reader that sees the mark gone reads the rest later).
+// So the rater writes the answer into the request file first and the log last. The answer is
+// written into the request file in place (its answer spans columns on both sides of the mark, so
+// the caller reads the request for the answer only once the log shows the run finished); the log
+// is rewritten in place with its first character last (a reader that sees the mark gone reads
+// the rest later).
 //
 // Log written (replacing the busy mark):
 //   rated      "Rated" / "<file>: <status> rate <r> charge <c> ..."
@@ -44,6 +45,9 @@ std::filesystem::path resolveRequestPath(std::string_view arg);
 // Rates the request file and writes the answer and the log; messages for people go to err.
 // Returns an ExitCode.
 int runBatch(std::string_view requestArg, std::ostream& err);
+// The same, adding the messages to a string: batchdos uses no streams, whose set-up (locales
+// and facets) would cost a fresh process more than the rating itself.
+int runBatch(std::string_view requestArg, std::string& messages);
 
 // The caller's reading of batchrun.log once the request file shows no answer: busy while the
 // log starts with "b"; otherwise the message the rating engine shows: "Error in Calculation\n

@@ -39,9 +39,31 @@ std::string editionFolderName(const Edition& e) {
   std::string name;
   for (char c : e.name)
     if (c != ' ') name.push_back(c);
-  char tail[32];
-  std::snprintf(tail, sizeof tail, "-%04d%02d-R%02d", e.year, e.month, e.release);
-  return name + tail;
+  name += '-';
+  appendPadded(name, e.year, 4);
+  appendPadded(name, e.month, 2);
+  name += "-R";
+  appendPadded(name, e.release, 2);
+  return name;
+}
+
+// As "%0*d" does; by hand, because printf's machinery is a good part of what a fresh rater
+// process would otherwise have to fault in.
+void appendPadded(std::string& out, int value, int width) {
+  if (value < 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    out += text;
+    return;
+  }
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = n; i < width; ++i) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 std::optional<ZipRange> parseZipRange(std::string_view text) {
@@ -522,9 +544,11 @@ Built build(const std::filesystem::path& folder, Sources src) {
   return {e, serialize(e, src, c, rates)};
 }
 
-Sources stampSources(const std::filesystem::path& folder) {
+// Without the clock (builtSec 0) for an open that will likely map a settled index: reading the
+// clock faults in pages of its own, a good share of a fresh rater's time.
+Sources stampSources(const std::filesystem::path& folder, bool withClock = true) {
   Sources src{};
-  src.builtSec = nowSec();
+  if (withClock) src.builtSec = nowSec();
   for (int i = 0; i < 3; ++i) src.stamps[i] = stampOf(folder / kSources[i]);
   return src;
 }
@@ -601,15 +625,16 @@ const Header& header(const uint8_t* base) {
 void refreshBuildTime(const std::filesystem::path& folder, const Header& h, size_t size, const Sources& now,
                       Tariff::IndexUse use) {
   if (use != Tariff::IndexUse::ReadWrite) return;
-  bool racy = false, settled = true;
-  for (const Stamp& s : h.stamps) {
-    racy = racy || s.mtimeSec >= h.builtSec - 1;
-    settled = settled && s.mtimeSec < now.builtSec - 1;
-  }
-  if (!racy || !settled) return;
+  bool racy = false;
+  for (const Stamp& s : h.stamps) racy = racy || s.mtimeSec >= h.builtSec - 1;
+  if (!racy) return;
+  const int64_t nowSecs = now.builtSec != 0 ? now.builtSec : nowSec();
+  bool settled = true;
+  for (const Stamp& s : h.stamps) settled = settled && s.mtimeSec < nowSecs - 1;
+  if (!settled) return;
   std::vector<uint64_t> copy(size / 8);
   std::memcpy(copy.data(), &h, size);
-  reinterpret_cast<Header*>(copy.data())->builtSec = now.builtSec;
+  reinterpret_cast<Header*>(copy.data())->builtSec = nowSecs;
   try {
     writeIndexFile(folder, copy);
   } catch (const std::exception&) {
@@ -623,7 +648,7 @@ const T* array(const uint8_t* base, uint64_t off) {
 }  // namespace
 
 Tariff Tariff::open(const std::filesystem::path& folder, IndexUse use) {
-  Sources src = stampSources(folder);
+  Sources src = stampSources(folder, use == IndexUse::None);
   Tariff t;
   if (use != IndexUse::None) {
     int fd = ::open((folder / kIndexFile).c_str(), O_RDONLY | O_CLOEXEC);
@@ -657,6 +682,8 @@ Tariff Tariff::open(const std::filesystem::path& folder, IndexUse use) {
       }
     }
   }
+  // The clock is read before the stamps, as the index's build time must not be later than them.
+  if (src.builtSec == 0) src = stampSources(folder);
   Built b = build(folder, src);
   if (use == IndexUse::ReadWrite) {
     try {

@@ -28,6 +28,8 @@ struct Edition {
 // The folder of an edition inside the rate directory: the name without blanks, year and month,
 // release: "MARS500-200604-R03".
 std::string editionFolderName(const Edition& e);
+// Appends value as "%0*d" would (zero-padded to width).
+void appendPadded(std::string& out, int value, int width);
 // Tariff names are letters, digits, blanks, "-" and "_" (they become part of a folder name).
 bool validTariffName(std::string_view name);
 

@@ -1,6 +1,7 @@
 // Runs the real batchdos program on real files, as the rating engine drives it: request file
 // and busy log written, program started, answer and log read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -98,6 +99,29 @@ TEST_F(Batchdos, AnswersADeficitInTheAnswerColumns) {
   EXPECT_EQ(answer->deficitWeight, "50");
   EXPECT_EQ(answer->deficitRate, "40.00");
   EXPECT_EQ(answer->deficitCharge, "20.00");
+}
+
+// The answer goes into the request file itself: its inode, links and mode stay, and no
+// temporary file is left in the rate directory.
+TEST_F(Batchdos, AnswersIntoTheSameFile) {
+  writeRequest("45000", "44102", "100", "450.00");
+  fs::permissions(request(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::path link = rates() / "link.txt";
+  fs::create_hard_link(request(), link);
+  struct stat before {};
+  ASSERT_EQ(::stat(request().c_str(), &before), 0);
+
+  Result r = run();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  struct stat after {};
+  ASSERT_EQ(::stat(request().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+  EXPECT_EQ(readText(link), readText(request()));
+  EXPECT_EQ(cols(answerLine(), 306, 312), "DEFICIT");
+  for (const auto& [path, text] : snapshot())
+    EXPECT_NE(fs::path(path).filename().string().front(), '.') << "temporary file left behind: " << path;
 }
 
 TEST_F(Batchdos, DeficitAtABreakBeyondTheNext) {
