@@ -12,6 +12,7 @@ void ModuleState::initialize(uintptr_t connection) {
   quotePreset.clear();
   referencePreset.clear();
   billTransferSlot.clear();
+  recurringPreset.clear();
   billSearchMode = 1;
   for (auto& s : current) s = nullptr;
 }

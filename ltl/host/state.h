@@ -56,6 +56,9 @@ struct ModuleState {
   Preset<50> quotePreset;
   Preset<50> referencePreset;
   Preset<26> billTransferSlot;
+  // The recurring template chosen on the transfer screen, read once by the "Transfer Recurring
+  // Bills" screen it opens (and kept there for "More Bills For This Recurring Entry").
+  Preset<50> recurringPreset;
 
   int billKind = 0;                // 1 ordinary bills, 2 interline bills
   int billFromRecord = 0;          // 1 when the bill is made from a pickup or a quote
