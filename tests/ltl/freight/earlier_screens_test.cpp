@@ -211,6 +211,47 @@ TEST_P(EarlierScreens, FirstGenerationOffersTheTotalLineAmountOnLoad) {
   }
 }
 
+// The first generation deletes without asking the user's level, and knows only the failure file's
+// codes (a partner's own codes are not offered).
+TEST_P(EarlierScreens, FirstGenerationDeleteAndFailureCodes) {
+  storeBill("5000", 50);
+  exec({"UPDATE VXRLTL20 SET PASSLEV1 = '7'",
+        "INSERT INTO VXRTR37 (REFERENCE,DESCRIPT,RECNO) VALUES ('F1','Refused',1)",
+        "INSERT INTO VXREDI04 (PARTNER,REFERENCE,DESCRIPT,RECNO) VALUES ('ACME01','PX','Partner code',1)"});
+  setUserLevel(6);
+  ASSERT_EQ(CreateFreight(host), 0);
+  os::Driver w = os::Driver::active();
+  w.type(bs::BillNumber, "5000");
+  w.leave(bs::BillNumber, os::Key::Tab);
+  // A failure-file code passes although the bill-to has partner codes.
+  w.type(bs::FailCode, "F1");
+  w.leave(bs::FailCode, os::Key::Tab);
+  w.press(bs::Accept);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(scalar("SELECT DELEXCCODE FROM VXRLTL81 WHERE RECNO = 50"), "F1");
+
+  desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
+  w.press(bs::Delete);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81"), "0");
+}
+
+// "Re-Calc" on the second generation names what rating needs before it starts.
+TEST_P(EarlierScreens, SecondGenerationTellsWhatRatingNeeds) {
+  ASSERT_EQ(CreateNewFreightBills(host), 1);
+  os::Driver w = os::Driver::active();
+  desk.expectBox("Billrep is Needed", "Tallowmere");
+  w.press(bs::ReCalc);
+  w.type(bs::BillRep, "JS");
+  desk.expectBox("Consignee Zip Code Needed", "Tallowmere");
+  w.press(bs::ReCalc);
+  w.type(bs::ConZip, "45402");
+  desk.expectBox("Shipper Zip Code Needed", "Tallowmere");
+  w.press(bs::ReCalc);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(w.focusId(), bs::ShipZip);
+}
+
 // ---- bills from a pickup line -------------------------------------------------------------------
 
 TEST_P(EarlierScreens, BillFromPickupLineFillsMarksTheLineAndTellsLogistics) {
