@@ -7,6 +7,7 @@
 #include "ltl/host/state.h"
 #include "os/modules.h"
 #include "os/user.h"
+#include "q32015/searchwin.h"
 #include "tests/ltl/freight/billscreen_fixture.h"
 #include "tests/support/fault_check.h"
 
@@ -165,6 +166,79 @@ TEST_P(EarlierScreens, SecondGenerationViewNeedsTheInvoiceInPayables) {
   w.press(bs::legControl(1, bs::LegView));
   EXPECT_EQ(calls("ViewAPInvoiceReadOnly"), 1);
   EXPECT_TRUE(desk.failures().empty());
+}
+
+// "&Search" opens the "Search Freight Bills" window over the bills; a chosen row is loaded.
+TEST_P(EarlierScreens, SecondGenerationSearchWindowLoadsTheChosenBill) {
+  storeBill("5000", 900);
+  storeBill("5100", 901);
+  ASSERT_EQ(CreateNewFreightBills(host), 1);
+  os::Driver w = os::Driver::active();
+  std::vector<std::string> listed;
+  desk.expectDialog("Search Freight Bills", [&](os::Driver& d) {
+    auto g = d.grid(q32::lookup::Rows);
+    for (int r = 0; r < g.rows(); ++r) listed.push_back(g.cell(r, 0));
+    g.doubleClick(1, 0);
+  });
+  w.press(bs::Search);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(listed, (std::vector<std::string>{"5000", "5100"}));
+  EXPECT_EQ(w.text(bs::BillNumber), "5100");
+  EXPECT_TRUE(w.readOnly(bs::BillNumber));
+}
+
+std::string g_oneInvoice;
+extern "C" int fakeSetPrintOneInvoiceBuffer(const char* recno) {
+  g_oneInvoice = std::string("buffer ") + recno;
+  return 1;
+}
+extern "C" int fakeDoTRFreightBill1Report(os::Hwnd) {
+  g_oneInvoice += " printed";
+  return 1;
+}
+
+// Printing hands the report module the bill's record number, then runs the one-invoice report.
+TEST_P(EarlierScreens, SecondGenerationPrintsTheOneInvoiceReport) {
+  storeBill("5000", 900);
+  ASSERT_EQ(CreateNewFreightBills(host), 1);
+  os::Driver w = os::Driver::active();
+  w.type(bs::BillNumber, "5000");
+  w.leave(bs::BillNumber, os::Key::Tab);
+  g_oneInvoice.clear();
+  os::registerModule(
+      "Q32LTLR.DLL",
+      {{"SetPrintOneInvoiceBuffer", reinterpret_cast<os::ProcAddress>(&fakeSetPrintOneInvoiceBuffer)},
+       {"DoTRFreightBill1Report", reinterpret_cast<os::ProcAddress>(&fakeDoTRFreightBill1Report)}});
+  w.press(bs::Print);
+  os::unregisterModule("Q32LTLR.DLL");
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(g_oneInvoice, "buffer 900 printed");
+}
+
+// The vendor lookup offers the interline carriers serving the consignee's zip.
+TEST_P(EarlierScreens, SecondGenerationPicksTheInterlineVendorOfTheZip) {
+  exec(
+      {"INSERT INTO VXRLTL98 (VENDOR,VENDNAME,CARRIER,CITY,STATE,ZIPCODE,INTCODE,RECNO) VALUES "
+       "('MIDWST','Midwest Lines','MWL','Dayton','OH','45402','DAY',1)",
+       "INSERT INTO VXRLTL98 (VENDOR,VENDNAME,CARRIER,CITY,STATE,ZIPCODE,INTCODE,RECNO) VALUES "
+       "('HOOSXP','Hoosier Express','HXP','Muncie','IN','47302','MUN',2)"});
+  ASSERT_EQ(CreateNewFreightBills(host), 1);
+  os::Driver w = os::Driver::active();
+  w.untick(bs::UseZipcode);  // the zip alone, without the service lookup on leaving it
+  w.type(bs::ConZip, "45402");
+  w.leave(bs::ConZip, os::Key::Tab);
+  w.selectTab(bs::Pages, bs::VendorPage);
+  std::vector<std::string> offered;
+  desk.expectDialog("Vendors", [&](os::Driver& d) {
+    auto g = d.grid(q32::lookup::Rows);
+    for (int r = 0; r < g.rows(); ++r) offered.push_back(g.cell(r, 0));
+    g.doubleClick(0, 0);
+  });
+  w.press(bs::lookupButtonId(bs::legControl(1, bs::LegVendor)));
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(offered, std::vector<std::string>{"MIDWST"});
+  EXPECT_EQ(w.text(bs::legControl(1, bs::LegVendor)), "MIDWST");
+  EXPECT_EQ(w.text(bs::legControl(1, bs::LegName)), "Midwest Lines");
 }
 
 // ---- first generation ---------------------------------------------------------------------------
