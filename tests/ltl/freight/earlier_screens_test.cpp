@@ -241,6 +241,39 @@ TEST_P(EarlierScreens, SecondGenerationPicksTheInterlineVendorOfTheZip) {
   EXPECT_EQ(w.text(bs::legControl(1, bs::LegName)), "Midwest Lines");
 }
 
+// "Re-Calc" on a stored bill: the customer's minimum charge is offered when the rated amount is
+// below it, and the amounts are written back only when the clerk says so.
+TEST_P(EarlierScreens, SecondGenerationOffersMinimumChargeAndWritesAmountsBack) {
+  struct Case {
+    Answer minimum, writeBack;
+    const char* stored;
+  };
+  for (const Case& c :
+       {Case{Answer::Yes, Answer::Yes, "150.00|150.00"}, Case{Answer::No, Answer::No, "100.00|100.00"}}) {
+    SCOPED_TRACE(c.stored);
+    exec({"DELETE FROM VXRLTL81", "DELETE FROM VXRLTL82", "DELETE FROM VXRLTL23"});
+    storeBill("5000", 900);  // BILLAMT and INVAMT 100.00
+    exec(
+        {"INSERT INTO VXRLTL82 (BILLNUMBER,PIECES,DESCRIPT,TOTAL,RECNO) VALUES "
+         "('5000','3','Boxes','120.00',7)",
+         "UPDATE VXRLTL81 SET CONZIP = '45402', SHIPZIP = '44101' WHERE RECNO = 900",
+         "INSERT INTO VXRLTL23 (REFERENCE,MINCHARGE,RECNO) VALUES ('ACME01','150.00',1)"});
+    ASSERT_EQ(CreateNewFreightBills(host), 1);
+    os::Driver w = os::Driver::active();
+    w.type(bs::BillNumber, "5000");
+    w.leave(bs::BillNumber, os::Key::Tab);
+    desk.expectBox("Use Minimum Charge of $150.00", "Tallowmere", c.minimum);
+    desk.expectBox("Update Invoice Amount, Billing Amount and Discount ?", "Tallowmere", c.writeBack);
+    w.press(bs::ReCalc);
+    EXPECT_TRUE(desk.failures().empty());
+    EXPECT_EQ(rows("SELECT BILLAMT,INVAMT FROM VXRLTL81 WHERE RECNO = 900"), c.stored);
+    // The minimum charge taken is a change of the bill on the screen.
+    if (c.minimum == Answer::Yes)
+      desk.expectBox("Information has changed, Save Changes? ", "Changes", Answer::No);
+    w.close();
+  }
+}
+
 // ---- first generation ---------------------------------------------------------------------------
 
 TEST_P(EarlierScreens, FirstGenerationRefusesANumberAnotherBillHas) {
