@@ -359,6 +359,36 @@ TEST_P(EarlierScreens, SecondGenerationTellsWhatRatingNeeds) {
   EXPECT_EQ(w.focusId(), bs::ShipZip);
 }
 
+// The consignee and shipper lookups are the file the toggle names, searched by name.
+TEST_P(EarlierScreens, FirstGenerationPartyLookupsSearchTheToggledFileByName) {
+  exec(
+      {"INSERT INTO VXRTR59 (REFERENCE,NAME,CITY,STATE,RECNO) VALUES ('DOCK9','Harbor Dock "
+       "9','Toledo','OH',9)"});
+  ASSERT_EQ(CreateFreight(host), 0);
+  os::Driver w = os::Driver::active();
+  std::vector<std::string> headings;
+  auto pick = [&](const std::string& name) {
+    return [&, name](os::Driver& d) {
+      auto g = d.grid(q32::lookup::Rows);
+      headings = {g.heading(0), g.heading(1), g.heading(2)};
+      for (int r = 0; r < g.rows(); ++r)
+        if (g.cell(r, 0) == name) g.doubleClick(r, 0);
+    };
+  };
+  desk.expectDialog("Customer File", pick("Road & Line Freight"));
+  w.press(bs::lookupButtonId(bs::Consignee));
+  EXPECT_EQ(headings, (std::vector<std::string>{"Name", "Reference", "City"}));
+  EXPECT_EQ(w.text(bs::Consignee), "17270");
+  EXPECT_EQ(w.text(bs::ConName), "Road & Line Freight");
+
+  w.press(bs::ShipFile);  // the shipper from the stop file
+  desk.expectDialog("Stop File", pick("Harbor Dock 9"));
+  w.press(bs::lookupButtonId(bs::Shipper));
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(w.text(bs::Shipper), "DOCK9");
+  EXPECT_EQ(w.text(bs::ShipCity), "Toledo");
+}
+
 // ---- bills from a pickup line -------------------------------------------------------------------
 
 TEST_P(EarlierScreens, BillFromPickupLineFillsMarksTheLineAndTellsLogistics) {
@@ -512,12 +542,17 @@ TEST_P(EarlierScreens, TransferRecurringCopiesTheTemplateAndItsBilling) {
   EXPECT_EQ(w.text(bs::ConName), "Road & Line Freight");
   EXPECT_EQ(w.grid(bs::LinesGrid).row(0).at(bs::line::Descript), "Bread racks");
   // No leaves the template for the transfer screen; the bill on the screen is an ordinary new one.
+  ltl::ScopedScreenFactory transfer("PVvxrltl92Dlg", [](os::Hwnd parent) {
+    static const os::DialogTemplate t("Transfer Recurring Freight Bills");
+    return std::make_unique<q32::PVDialog>(parent, t, "PVvxrltl92Dlg");
+  });
   desk.expectBox("Information has changed, Save Changes? ", "Changes", Answer::No);
   desk.expectBox("More Bills For This Recurring Entry", "Recurring Bills", Answer::No);
   w.press(bs::New);
   EXPECT_TRUE(desk.failures().empty());
   EXPECT_EQ(w.text(bs::ConName), "");
   EXPECT_EQ(w.grid(bs::LinesGrid).cell(0, 0), "<NEW>");
+  EXPECT_EQ(os::Driver::active().caption(), "Transfer Recurring Freight Bills");
 }
 
 LTL_ENGINES(EarlierScreens);
