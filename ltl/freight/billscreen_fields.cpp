@@ -45,7 +45,7 @@ bool PVvxrltl85Dlg::lookup(int id, bool fromExit) {
     // The file the toggle names: by reference when one was typed, else by name.
     const bool consignee = id == ids::Consignee;
     const bool stop = consignee ? consStop_ : shipStop_;
-    const bool byName = value.empty() || fromExit == false;
+    const bool byName = value.empty() || !fromExit;
     const std::string table = stop ? "VXRTR59" : "VXRAR50";
     const std::string spec = byName ? "NAME,Name,60,0,REFERENCE,Reference,20,0,CITY,City,60,0"
                                     : "REFERENCE,Reference,20,0,NAME,Name,60,0,CITY,City,60,0";

@@ -123,8 +123,9 @@ void EarlierBillScreen::afterStoredExtras(const freight::FreightBill& bill, bool
 
 bool EarlierBillScreen::NewBill() {
   if (template_.empty()) {
-    pickupLine_ = 0;
-    return PVvxrltl85Dlg::NewBill();
+    if (!PVvxrltl85Dlg::NewBill()) return false;
+    pickupLine_ = 0;  // the bill on the screen is an ordinary one now
+    return true;
   }
   if (!offerSave(false)) return false;
   if (os::messageBox(HWindow(), "More Bills For This Recurring Entry", "Recurring Bills", os::Buttons::YesNo,

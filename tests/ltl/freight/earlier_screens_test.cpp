@@ -456,6 +456,19 @@ TEST_P(EarlierScreens, TwoScreensOnOneLineMakeOneBill) {
   EXPECT_EQ(logisticsTold().size(), 1u);
 }
 
+// "&New" cancelled at its save question leaves the bill made from the line as it was.
+TEST_P(EarlierScreens, NewCancelledKeepsTheBillFromThePickupLine) {
+  storePickup();
+  os::Driver w = billFromPickupLine("60");
+  w.type(bs::BillTo, "ACME01");
+  w.leave(bs::BillTo, os::Key::Tab);
+  desk.expectBox("Information has changed, Save Changes? ", "Changes", Answer::Cancel);
+  w.press(bs::New);
+  saveNew(w);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(scalar("SELECT INVOICE FROM VXRLTL2 WHERE RECNO = 60"), w.text(bs::BillNumber));
+}
+
 // The second generation makes bills from a pickup line too, through its from-pickup entry.
 TEST_P(EarlierScreens, SecondGenerationBillFromPickupLine) {
   storePickup();
