@@ -116,13 +116,16 @@ void codGroup(os::DialogTemplate& d) {
    .endGroup();
 }
 
-void accountingGroups(os::DialogTemplate& d) {
+void accountingGroup(os::DialogTemplate& d) {
   d.group("Accounting")
      .row().check(ArReady, "A/R Ready").check(ArPosted, "A/R Posted").check(ApReady, "A/P Ready")
            .check(ApPosted, "A/P Posted").check(Edi210Sent, "210 Sent").check(SkipDr, "Skip Batch DR Printing")
      .row().check(Statement, "Statement").edit(StatNum, "Statement #", 10).check(StatPrinted, "Statement Printed")
-   .endGroup()
-   .group("Review")
+   .endGroup();
+}
+
+void reviewGroup(os::DialogTemplate& d) {
+  d.group("Review")
      .row().check(AutoRated, "Auto Rated").check(QuoteRated, "Quote Rated")
            .check(AuditRequested, "Audit Requested").check(RateAudit, "Rate Audit")
      .row().check(CreditRequested, "Credit Check Requested").check(OverCreditLimit, "Customer Over Credit Limit")
@@ -136,13 +139,16 @@ void statusRow(os::DialogTemplate& d) {
          .combo(EstDelStatus, "Appointment 214", texts(kAppointmentStatus214));
 }
 
-void historyRows(os::DialogTemplate& d, const std::string& marker) {
+void poAndManifestRow(os::DialogTemplate& d, const std::string& marker) {
   d.row().grid(PoGrid, "PO Numbers", {GridColumn{"PO Numbers", 160, false, false, 30},
                                       GridColumn{"", 0, true, true, 0}});
   if (marker != "NEW") d.entryMarker(marker);
   d.grid(ManifestGrid, "Manifests", {GridColumn{"Manifest", 120, false, false, 15},
                                      GridColumn{"", 0, true, true, 0}});
   if (marker != "NEW") d.entryMarker(marker);
+}
+
+void editLogRow(os::DialogTemplate& d) {
   d.row().grid(EditLogGrid, "Edit Log", {GridColumn{"User", 120, false, true, 0},
                                          GridColumn{"Date", 90, false, true, 0},
                                          GridColumn{"Time", 60, false, true, 0},
@@ -175,10 +181,12 @@ os::DialogTemplate threePages(std::string title) {
   carrierGroup(d);
   vendorGroup(d);
   codGroup(d);
-  accountingGroups(d);
+  accountingGroup(d);
+  reviewGroup(d);
   d.page("&Status && History");
   statusRow(d);
-  historyRows(d, "NEW");
+  poAndManifestRow(d, "NEW");
+  editLogRow(d);
   d.endTabs().hiddenField(q32::kRecnoId);
   buttonRows(d);
   return d;
@@ -208,8 +216,13 @@ const os::DialogTemplate& firstGenerationMainTemplate() {
     d.endGroup();
     carrierGroup(d);
     vendorGroup(d);
-    accountingGroups(d);
+    // Side by side, so that the page fits a workspace of 1280x800.
+    d.columns();
+    accountingGroup(d);
     statusRow(d);
+    d.nextColumn();
+    reviewGroup(d);
+    d.endColumns();
     d.hiddenField(q32::kRecnoId);
     buttonRows(d);
     return d;
@@ -222,8 +235,12 @@ const os::DialogTemplate& firstGenerationMiscTemplate() {
     os::DialogTemplate d("Freight Bills");
     amountRow(d);
     linesGrid(d, "<NEW>");
+    d.columns();
     codGroup(d);
-    historyRows(d, "<NEW>");
+    poAndManifestRow(d, "<NEW>");
+    d.nextColumn();
+    editLogRow(d);
+    d.endColumns();
     return d;
   }();
   return t;
