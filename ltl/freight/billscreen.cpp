@@ -173,7 +173,12 @@ std::string proNumberProblem(std::string_view pro) {
 }
 
 PVvxrltl85Dlg::PVvxrltl85Dlg(os::Hwnd parent)
-    : SQLViewDlg(parent, billscreen::billScreenTemplate(), "PVvxrltl85Dlg") {
+    : PVvxrltl85Dlg(parent, billscreen::billScreenTemplate(), "PVvxrltl85Dlg", freight::currentGeneration()) {
+}
+
+PVvxrltl85Dlg::PVvxrltl85Dlg(os::Hwnd parent, const os::DialogTemplate& dialogTemplate, std::string className,
+                             const freight::ScreenGeneration& generation)
+    : SQLViewDlg(parent, dialogTemplate, std::move(className)), generation_(generation) {
   mode_ = state().billKind == 2 ? Mode::Interline : Mode::Normal;
 }
 
@@ -181,31 +186,45 @@ PVvxrltl85Dlg::~PVvxrltl85Dlg() = default;
 
 // ---- small helpers ------------------------------------------------------------------------------
 
+os::Hwnd PVvxrltl85Dlg::item(int id) const {
+  return os::findControl(controlRoot(), id);
+}
+void PVvxrltl85Dlg::setItemText(int id, std::string_view value) {
+  os::setControlText(item(id), value);
+}
+
 std::string PVvxrltl85Dlg::text(int id) const {
-  return os::controlText(os::findControl(HWindow(), id));
+  return os::controlText(item(id));
 }
 void PVvxrltl85Dlg::setText(int id, const std::string& value) {
-  os::setControlText(os::findControl(HWindow(), id), value);
+  os::setControlText(item(id), value);
 }
 bool PVvxrltl85Dlg::checked(int id) const {
-  return os::isChecked(os::findControl(HWindow(), id));
+  return os::isChecked(item(id));
 }
 void PVvxrltl85Dlg::check(int id, bool on) {
-  os::setChecked(os::findControl(HWindow(), id), on);
+  os::setChecked(item(id), on);
 }
 int PVvxrltl85Dlg::selection(int id) const {
-  return std::max(0, os::listSelection(os::findControl(HWindow(), id)));
+  return std::max(0, os::listSelection(item(id)));
 }
 void PVvxrltl85Dlg::select(int id, int index) {
-  os::listSelect(os::findControl(HWindow(), id), index);
+  os::listSelect(item(id), index);
 }
 
 void PVvxrltl85Dlg::focusField(int id) {
-  os::Hwnd c = os::findControl(HWindow(), id);
+  os::Hwnd c = item(id);
   if (os::Hwnd tab = os::controlTab(c)) {
     int page = os::controlPage(c);
     if (page >= 0 && os::tabCurrent(tab) != page) os::tabSelect(tab, page);
   }
+  // A control on a page of a tab window (the bill spread over pages): that page comes forward.
+  os::Hwnd pageWindow = os::ownerDialog(c);
+  os::Hwnd tabWindow = os::parent(pageWindow);
+  if (os::kind(tabWindow) == os::Kind::Tab)
+    for (int i = 0; i < os::tabPageCount(tabWindow); ++i)
+      if (os::tabPageWindow(tabWindow, i) == pageWindow && os::tabCurrent(tabWindow) != i)
+        os::tabSelect(tabWindow, i);
   os::setFocus(c);
 }
 
@@ -272,7 +291,7 @@ void PVvxrltl85Dlg::billFromScreen(FreightBill& b) const {
         b.set(x.column, std::to_string(selection(x.id)));
         break;
       case Bound::ServType: {
-        os::Hwnd list = os::findControl(HWindow(), x.id);
+        os::Hwnd list = item(x.id);
         int sel = os::listSelection(list);
         b.set(x.column, sel < 0 ? std::string() : os::listItem(list, sel));
         break;
@@ -294,10 +313,10 @@ void PVvxrltl85Dlg::billToScreen(const FreightBill& b) {
         check(x.id, isFlag(v));
         break;
       case Bound::List:
-        select(x.id, indexOf(v, os::listCount(os::findControl(HWindow(), x.id))));
+        select(x.id, indexOf(v, os::listCount(item(x.id))));
         break;
       case Bound::ServType: {
-        os::Hwnd list = os::findControl(HWindow(), x.id);
+        os::Hwnd list = item(x.id);
         os::listSelect(list, os::listFind(list, trimmed(v)));
         break;
       }
@@ -318,13 +337,16 @@ void PVvxrltl85Dlg::setupWindow() {
   fillLists();
   clearToNew();
   // The screen opened last shows what the bill search chooses, unless one has asked for the search.
-  if (!currentScreen(ScreenKind::FreightBill) || currentScreen(ScreenKind::FreightBill) != g_searchedFrom)
+  // The earlier screens take the search's choice only when they asked for it.
+  if (&generation_ == &freight::currentGeneration() &&
+      (!currentScreen(ScreenKind::FreightBill) || currentScreen(ScreenKind::FreightBill) != g_searchedFrom))
     registerScreen(ScreenKind::FreightBill, this);
 
   // What the entry point left for this screen, read once here.
   ModuleState& s = state();
   char slot[26] = {};
   GetBillToTransferNumber(slot);  // handed over once; a later screen starts with an empty slot
+  transferNumber_ = slot;
   if (!s.viewBillPreset.empty()) {
     double recno = std::atof(std::string(s.viewBillPreset.view()).c_str());
     s.viewBillPreset.clear();
@@ -349,6 +371,8 @@ void PVvxrltl85Dlg::setupWindow() {
       showFailure(f);
     }
   }
+
+  afterOpen();
 
   // Only the top level may say a customer is over its credit limit.
   if (userLevel() < 9) os::enableWindow(item(ids::OverCreditLimit), false);
@@ -526,6 +550,7 @@ void PVvxrltl85Dlg::afterLoad() {
   showCodCaption();
   loadBillToRating(false);  // the stored bill keeps its own "Auto Rated"
   billAmountCheck(false);
+  if (generation_.amountQuestionOnLoad) offerStoredAmounts();
   os::enableWindow(item(ids::Rebill), b.RECNO >= 1);
   protectByState();
   offerComments();
@@ -769,8 +794,7 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
       RebillBill();
       return 1;
     case ids::ReCalc:
-      totalsFlag_ = true;
-      rateBill(true);
+      recalc();
       return 1;
     case ids::ConFile:
       toggleFile(true);
@@ -784,12 +808,9 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
     case ids::ShipToStopFile:
       copyPartyToStopFile(false);
       return 1;
-    case ids::Search: {
-      g_searchedFrom = this;
-      registerScreen(ScreenKind::FreightBill, this);
-      if (auto* fn = siblingFunction<sib::LauncherFn>(HWindow(), sib::kSelf, "CreateFBSrch")) fn(HWindow());
+    case ids::Search:
+      searchCommand();
       return 1;
-    }
     case ids::ManifestSearch: {
       const std::string pro = trimmed(text(ids::BillNumber));
       withPreset(state().newBillPreset, pro.c_str(), [&] {
@@ -834,6 +855,16 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
   for (int n = 1; n <= 4; ++n) {
     if (id == ids::legControl(n, ids::LegView)) {
       const std::string invoice = trimmed(text(ids::legControl(n, ids::LegInvoice)));
+      if (generation_.viewChecksAp) {
+        const std::string vendor = trimmed(text(ids::legControl(n, ids::LegVendor)));
+        auto found = readOne(q32::Sql("SELECT RECNO FROM VXRAP1 WHERE REFERENCE = ? AND INVREF = ?")
+                                 .bind(vendor)
+                                 .bind(invoice));
+        if (!found) {
+          os::messageBox(HWindow(), "No Invoice in AP", "Tallowmere", os::Buttons::Ok, os::Icon::Exclamation);
+          return 1;
+        }
+      }
       if (auto* fn = siblingFunction<sib::ViewAPInvoiceReadOnlyFn>(HWindow(), sib::kPayables,
                                                                    "ViewAPInvoiceReadOnly"))
         fn(HWindow(), invoice.c_str());
@@ -852,6 +883,12 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
     }
   }
   return 0;
+}
+
+void PVvxrltl85Dlg::searchCommand() {
+  g_searchedFrom = this;
+  registerScreen(ScreenKind::FreightBill, this);
+  if (auto* fn = siblingFunction<sib::LauncherFn>(HWindow(), sib::kSelf, "CreateFBSrch")) fn(HWindow());
 }
 
 // ---- the dialog function ------------------------------------------------------------------------
@@ -877,7 +914,7 @@ std::intptr_t PVvxrltl85Dlg::dialogFunction(unsigned msg, std::uintptr_t wParam,
     case os::msg::Key: {
       auto key = static_cast<os::Key>(wParam);
       int id = os::controlId(static_cast<os::Hwnd>(lParam));
-      if (key == os::Key::F2 && os::findControl(HWindow(), ids::lookupButtonId(id))) {
+      if (key == os::Key::F2 && item(ids::lookupButtonId(id))) {
         lookup(id);
         return 1;
       }

@@ -25,6 +25,7 @@
 
 #include "ltl/freight/bill.h"
 #include "ltl/freight/billscreen_ids.h"
+#include "ltl/freight/generation.h"
 #include "ltl/host/screens.h"
 #include "ltl/rating/engine.h"
 #include "q32015/mywin.h"
@@ -58,11 +59,11 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
 
   // ---- commands, as the buttons run them; each returns whether it went through ----
   bool Accept();
-  bool NewBill();  // with the save question
+  virtual bool NewBill();  // with the save question
   bool Next();
   bool Previous();
   bool DeleteBill();
-  bool PrintBill();
+  virtual bool PrintBill();
   bool RebillBill();
   // Loads a stored bill (after-load steps included); false when there is none.
   bool LoadBillRecno(long long recno);
@@ -89,12 +90,37 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
                    const std::vector<std::string>& poNumbers);
 
  protected:
+  // An earlier generation of the screen: its own dialog, window class and differences.
+  PVvxrltl85Dlg(os::Hwnd parent, const os::DialogTemplate& dialogTemplate, std::string className,
+                const freight::ScreenGeneration& generation);
+
   void setupWindow() override;
   void cleanupWindow() override;
   bool canClose() override;
   std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
- private:
+  // ---- what a generation may add to the shared screen ----
+  // The controls of the screen: those of its dialog, or of every page the bill is spread over.
+  virtual os::Hwnd controlRoot() const { return HWindow(); }
+  // Hides PVDialog::item and setItemText: a control may sit on another page of the same bill.
+  os::Hwnd item(int id) const;
+  void setItemText(int id, std::string_view text);
+  // Run at the end of the start-up, after the entry point's preset has been applied.
+  virtual void afterOpen() {}
+  // Run inside the save's transaction, after the bill and its children are written: false rolls
+  // the whole save back (a message for the clerk may be left in `kept`).
+  virtual bool storeExtras(const freight::FreightBill&, bool /*created*/, freight::KeptMessages&,
+                           q32::Failure&) {
+    return true;
+  }
+  // Run after a save was committed and the bill shown again.
+  virtual void afterStoredExtras(const freight::FreightBill&, bool /*created*/) {}
+  // "&Search".
+  virtual void searchCommand();
+
+  const freight::ScreenGeneration& generation_;
+  std::string transferNumber_;  // what the bill transfer slot held when the screen opened
+
   friend class BillScreenAccess;  // tests of the parts that no control shows
 
   struct Config {
@@ -203,6 +229,11 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   void fillDueDate();
   void creditCheck();
   void sendCreditEmail(const freight::FreightBill& bill, bool created);
+  std::string fuelSurchargePercent();
+  void offerStoredAmounts();
+  void recalc();
+  bool ratingPrerequisites();
+  void offerWriteBack();
 
   Mode mode_ = Mode::Normal;
   Config config_;

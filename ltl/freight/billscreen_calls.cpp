@@ -39,13 +39,13 @@ std::vector<freight::BillLine> PVvxrltl85Dlg::gridLines() const {
     freight::BillLine l;
     l.PIECES = trimmed(os::gridCell(g, r, col::Pieces));
     l.HM = trimmed(os::gridCell(g, r, col::Hm));
-    l.DESCRIPT = trimmed(os::gridCell(g, r, col::Descript));
+    l.DESCRIPT = std::string(generation_.engine(trimmed(os::gridCell(g, r, col::Descript))));
     l.CLASS = trimmed(os::gridCell(g, r, col::Class));
     l.WEIGHT = trimmed(os::gridCell(g, r, col::Weight));
     l.CWT = trimmed(os::gridCell(g, r, col::Cwt));
     l.TOTAL = trimmed(os::gridCell(g, r, col::Total));
     l.RECNO = freight::recnoOf(os::gridCell(g, r, col::Recno));
-    l.UNITTYPE = trimmed(os::gridCell(g, r, col::UnitType));
+    if (generation_.unitTypes) l.UNITTYPE = trimmed(os::gridCell(g, r, col::UnitType));
     lines.push_back(std::move(l));
   }
   return lines;
@@ -302,6 +302,122 @@ void PVvxrltl85Dlg::sendCreditEmail(const FreightBill& bill, bool created) {
   accounting::MailOptions options;
   options.statusWindow = HWindow();
   accounting::SendCreditMailAfterSave(*db_, bill, created, messages, options);
+}
+
+}  // namespace ltl
+
+namespace ltl {
+
+// ---- what the earlier generations add around rating ---------------------------------------------
+
+// The percent that makes "Apply Fuel Surcharge" worth asking: the configured one, or for screens
+// that price fuel by date the surcharge in force on the pickup date (today without one).
+std::string PVvxrltl85Dlg::fuelSurchargePercent() {
+  if (!generation_.datedFuelSurcharge || !db_) return config_.fuelSurcharge;
+  auto pickup = q32::makeDate(trimmed(text(ids::PickupDate)));
+  const q32::Date day = pickup ? *pickup : q32::Date::today();
+  auto charge = readOne(
+      q32::Sql("SELECT CHARGE FROM VXRLTL40 WHERE CHRGDATE <= ? ORDER BY CHRGDATE DESC").bindDate(day.mdy()));
+  return charge ? *charge : std::string();
+}
+
+// A stored bill whose amounts disagree with its total line: the clerk may take the line's amount.
+void PVvxrltl85Dlg::offerStoredAmounts() {
+  const long long recno = data_.bill.RECNO;
+  if (recno < 1 || !db_) return;
+  std::optional<q32::Decimal> total;
+  for (const freight::BillLine& l : linesFromGrid())
+    if (generation_.engine(trimmed(l.DESCRIPT)) == freight::kInvoiceTotal)
+      total = q32::Decimal::numval(l.TOTAL);
+  if (!total) return;
+  std::vector<std::string> stored =
+      readRow(q32::Sql("SELECT BILLAMT,INVAMT FROM VXRLTL81 WHERE RECNO = ?").bind(recno));
+  if (stored.size() != 2) return;
+  if (q32::Decimal::numval(stored[0]) == *total && q32::Decimal::numval(stored[1]) == *total) return;
+  if (os::messageBox(
+          HWindow(),
+          "TOTAL line, Bill Amount and Inv Amount Disagree\nDo you want to update Bill & Inv Amounts "
+          "on Tab Two?",
+          "Tallowmere", os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
+    return;
+  const std::string amount = total->rounded(2).format(2);
+  q32::Failure f;
+  if (!db_->run(q32::Sql("UPDATE VXRLTL81 SET BILLAMT = ?,INVAMT = ? WHERE RECNO = ?")
+                    .bind(amount)
+                    .bind(amount)
+                    .bind(recno),
+                f)) {
+    showFailure(f);
+    return;
+  }
+  data_.bill.BILLAMT = data_.bill.INVAMT = amount;
+  setText(ids::BillAmt, amount);
+  setText(ids::InvAmt, amount);
+}
+
+// What rating cannot do without, told before it starts on the screens that check it themselves.
+bool PVvxrltl85Dlg::ratingPrerequisites() {
+  const std::pair<int, const char*> needed[] = {{ids::BillRep, "Billrep is Needed"},
+                                                {ids::ConZip, "Consignee Zip Code Needed"},
+                                                {ids::ShipZip, "Shipper Zip Code Needed"}};
+  for (const auto& [id, message] : needed)
+    if (trimmed(text(id)).empty()) return refuse(id, message, "Tallowmere");
+  return true;
+}
+
+// "Re-Calc": the bill rated with its totals; on the second-generation screen a stored bill may
+// then take the rated amounts, or the customer's minimum charge.
+void PVvxrltl85Dlg::recalc() {
+  totalsFlag_ = true;
+  if (generation_.amountWriteBack && !ratingPrerequisites()) return;
+  rateBill(true);
+  if (generation_.amountWriteBack) offerWriteBack();
+}
+
+void PVvxrltl85Dlg::offerWriteBack() {
+  if (!db_) return;
+  const std::string billTo = trimmed(text(ids::BillTo));
+  auto minimum = readOne(q32::Sql("SELECT MINCHARGE FROM VXRLTL23 WHERE REFERENCE = ?").bind(billTo));
+  const q32::Decimal min = minimum ? q32::Decimal::numval(*minimum) : q32::Decimal();
+  if (!min.isZero() && q32::Decimal::numval(text(ids::BillAmt)) < min) {
+    const std::string amount = min.rounded(2).format(2);
+    if (os::messageBox(HWindow(), "Use Minimum Charge of $" + amount, "Tallowmere", os::Buttons::YesNo,
+                       os::Icon::Question) == os::Answer::Yes) {
+      setText(ids::BillAmt, amount);
+      setText(ids::InvAmt, amount);
+      setText(ids::InvoiceAmt, amount);
+      changed_ = true;
+    }
+  }
+  const long long recno = data_.bill.RECNO;
+  if (recno < 1) return;
+  const std::string pro = trimmed(data_.bill.BILLNUMBER);
+  const std::string invAmt = q32::Decimal::numval(text(ids::InvAmt)).rounded(2).format(2);
+  const std::string billAmt = q32::Decimal::numval(text(ids::BillAmt)).rounded(2).format(2);
+  if (q32::Decimal::numval(data_.bill.INVAMT) == q32::Decimal::numval(invAmt) &&
+      q32::Decimal::numval(data_.bill.BILLAMT) == q32::Decimal::numval(billAmt))
+    return;  // nothing to write back
+  std::vector<std::string> stored =
+      readRow(q32::Sql("SELECT DISCOUNT,CODAMT,CODFEE FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(pro));
+  if (os::messageBox(HWindow(), "Update Invoice Amount, Billing Amount and Discount ?", "Tallowmere",
+                     os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
+    return;
+  q32::Failure f;
+  if (!db_->run(q32::Sql("UPDATE VXRLTL81 SET INVAMT = ?,BILLAMT = ? WHERE BILLNUMBER = ?")
+                    .bind(invAmt)
+                    .bind(billAmt)
+                    .bind(pro),
+                f)) {
+    showFailure(f);
+    return;
+  }
+  data_.bill.INVAMT = invAmt;
+  data_.bill.BILLAMT = billAmt;
+  // The stored discount and COD amounts stay as they are; the screen shows them again.
+  stored.resize(3);
+  if (!stored[0].empty()) setText(ids::Discount, stored[0]);
+  setText(ids::CodAmt, stored[1]);
+  setText(ids::CodFee, stored[2]);
 }
 
 }  // namespace ltl

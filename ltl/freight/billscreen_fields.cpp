@@ -41,6 +41,27 @@ bool PVvxrltl85Dlg::lookup(int id, bool fromExit) {
     if (it != givenUp_.end() && it->second == value) return true;
   }
   const std::string asked = value;
+  if ((id == ids::Consignee || id == ids::Shipper) && !generation_.combinedPartyLookup) {
+    // The file the toggle names: by reference when one was typed, else by name.
+    const bool consignee = id == ids::Consignee;
+    const bool stop = consignee ? consStop_ : shipStop_;
+    const bool byName = value.empty() || !fromExit;
+    const std::string table = stop ? "VXRTR59" : "VXRAR50";
+    const std::string spec = byName ? "NAME,Name,60,0,REFERENCE,Reference,20,0,CITY,City,60,0"
+                                    : "REFERENCE,Reference,20,0,NAME,Name,60,0,CITY,City,60,0";
+    const std::string statement = byName ? "SELECT NAME,REFERENCE,CITY,STR(RECNO) FROM " + table
+                                         : "SELECT REFERENCE,NAME,CITY,STR(RECNO) FROM " + table;
+    double r = ::SearchWin(HWindow(), byName ? 1 : 0, value, spec, statement, "", "",
+                           stop ? "Stop File" : "Customer File");
+    if (r <= 0) {
+      givenUp_[id] = asked;
+      focusField(id);
+      return false;
+    }
+    setText(id, value);
+    changed_ = true;
+    return partyLeft(consignee);
+  }
   if (id == ids::Consignee || id == ids::Shipper) {
     auto pick = searchCustomersAndStops(HWindow(), value);
     if (!pick) {
@@ -68,7 +89,7 @@ bool PVvxrltl85Dlg::lookup(int id, bool fromExit) {
          "SELECT REFERENCE,DESCRIPT,STR(RECNO) FROM VXRLTL24", 0};
   else if (id == ids::FailCode) {
     const std::string billTo = trimmed(text(ids::BillTo));
-    auto partner = billTo.empty()
+    auto partner = billTo.empty() || !generation_.partnerFailureCodes
                        ? std::nullopt
                        : readOne(q32::Sql("SELECT RECNO FROM VXREDI04 WHERE PARTNER = ?").bind(billTo));
     if (partner)
@@ -77,6 +98,15 @@ bool PVvxrltl85Dlg::lookup(int id, bool fromExit) {
     else
       l = {id, "Failure File", "REFERENCE,Reference,20,0,DESCRIPT,Description,60,0",
            "SELECT REFERENCE,DESCRIPT,STR(RECNO) FROM VXRTR37", 0};
+  } else if (generation_.zipVendorLookup && !trimmed(text(ids::ConZip)).empty()) {
+    // The interline carriers that serve the consignee's zip.
+    l = {id, "Vendors",
+         "VENDOR,Vendor,15,0,VENDNAME,Name,30,0,CARRIER,Carrier,15,0,CITY,City,30,0,STATE,State,10,0,"
+         "ZIPCODE,Zipcode,20,0,INTCODE,Int Code,30,0",
+         "SELECT VENDOR,VENDNAME,CARRIER,CITY,STATE,ZIPCODE,INTCODE,STR(RECNO) FROM VXRLTL98 WHERE ZIPCODE "
+         "= " +
+             q32::quote(trimmed(text(ids::ConZip))),
+         0};
   } else {
     l = {id, "Vendors", "NAME,Name,60,0,REFERENCE,Reference,20,0,REVENUE,Revenue,20,0,CDRATE,CD Rate,20,0",
          "SELECT NAME,REFERENCE,REVENUE,CDRATE,STR(RECNO) FROM VXRLTL29", 1};
@@ -379,7 +409,7 @@ bool PVvxrltl85Dlg::failCodeLeft() {
   setText(ids::FailCode, code);
   if (code.empty()) return true;
   const std::string billTo = trimmed(text(ids::BillTo));
-  auto partner = billTo.empty()
+  auto partner = billTo.empty() || !generation_.partnerFailureCodes
                      ? std::nullopt
                      : readOne(q32::Sql("SELECT RECNO FROM VXREDI04 WHERE PARTNER = ?").bind(billTo));
   std::optional<std::string> found =

@@ -161,5 +161,9 @@ inline constexpr int BillPage = 0, VendorPage = 1, StatusPage = 2;
 inline constexpr const char* kCodCaption = "COD Amt          COD Type             COD Fee          Inv Amt";
 
 const os::DialogTemplate& billScreenTemplate();
+// The earlier generations: "Freight Bills" on three pages; the two pages of the first.
+const os::DialogTemplate& secondGenerationTemplate();
+const os::DialogTemplate& firstGenerationMainTemplate();
+const os::DialogTemplate& firstGenerationMiscTemplate();
 
 }  // namespace ltl::billscreen

@@ -48,7 +48,7 @@ std::vector<freight::BillLine> PVvxrltl85Dlg::linesFromGrid() const {
     l.TOTAL = cell(g, r, col::Total);
     if (auto v = q32::Decimal::parse(l.TOTAL, true)) l.TOTAL = v->rounded(2).format(2);  // stored "%.2f"
     l.RECNO = freight::recnoOf(cell(g, r, col::Recno));
-    l.UNITTYPE = cell(g, r, col::UnitType);
+    if (generation_.unitTypes) l.UNITTYPE = cell(g, r, col::UnitType);
     bool blank = true;
     for (const std::string* s : {&l.PIECES, &l.HM, &l.DESCRIPT, &l.CLASS, &l.WEIGHT, &l.CWT, &l.TOTAL})
       blank = blank && s->empty();
@@ -63,9 +63,10 @@ void PVvxrltl85Dlg::linesToGrid(const std::vector<freight::BillLine>& lines) {
   for (const auto& l : lines)
     os::gridAppendRow(
         g, {std::string(q32::trim(l.PIECES)), std::string(q32::trim(l.HM)),
-            std::string(q32::trim(l.DESCRIPT)), std::string(q32::trim(l.CLASS)),
+            std::string(generation_.shown(q32::trim(l.DESCRIPT))), std::string(q32::trim(l.CLASS)),
             std::string(q32::trim(l.WEIGHT)), std::string(q32::trim(l.CWT)), std::string(q32::trim(l.TOTAL)),
-            l.RECNO ? std::to_string(l.RECNO) : std::string(), std::string(q32::trim(l.UNITTYPE))});
+            l.RECNO ? std::to_string(l.RECNO) : std::string(),
+            generation_.unitTypes ? std::string(q32::trim(l.UNITTYPE)) : std::string()});
   os::gridEnsureEntryRow(g);
 }
 
@@ -120,7 +121,7 @@ std::intptr_t PVvxrltl85Dlg::onGridKey(const os::GridEvent& e) {
     return 0;
   }
   if (e.column == col::Weight && std::string(q32::trim(config_.rateBills)) != "0") {
-    const std::string descript = cell(g, e.row, col::Descript);
+    const std::string descript(generation_.engine(cell(g, e.row, col::Descript)));
     const bool unitAuto = ratingCtx_.ratingType == rating::RatingType::Unit && checked(ids::AutoRated);
     if (descript == freight::kDeficitWeight || (cell(g, e.row, col::Class).empty() && !unitAuto)) return 0;
     const int rowsBefore = os::gridRowCount(g);
@@ -130,7 +131,9 @@ std::intptr_t PVvxrltl85Dlg::onGridKey(const os::GridEvent& e) {
     if (!os::isWindow(g)) return 1;
     if (q32::Decimal::numval(cell(g, e.row, col::Cwt)) > 0) {
       int next = e.row + 1;
-      if (os::gridRowCount(g) > rowsBefore && cell(g, next, col::Descript) == freight::kDeficitWeight) ++next;
+      if (os::gridRowCount(g) > rowsBefore &&
+          generation_.engine(cell(g, next, col::Descript)) == freight::kDeficitWeight)
+        ++next;
       if (next < os::gridRowCount(g)) {
         os::gridSetCurrent(g, next, col::Pieces);
         return 1;
@@ -149,7 +152,7 @@ std::intptr_t PVvxrltl85Dlg::onGridCellExit(const os::GridEvent& e) {
   }
   if (e.column != col::Cwt && e.column != col::Total) return 0;
   os::Hwnd g = e.grid;
-  const std::string descript = cell(g, e.row, col::Descript);
+  const std::string descript(generation_.engine(cell(g, e.row, col::Descript)));
   if (descript == freight::kDiscount || descript == freight::kSubTotal ||
       descript == freight::kFuelSurcharge || descript == freight::kInvoiceTotal)
     return 0;
@@ -175,6 +178,7 @@ std::intptr_t PVvxrltl85Dlg::onGridCellExit(const os::GridEvent& e) {
 // unit types, taken at once when there is one, chosen from a menu when there are several.
 void PVvxrltl85Dlg::chooseUnitType(int row) {
   os::Hwnd g = item(ids::LinesGrid);
+  if (!generation_.unitTypes) return;
   if (ratingCtx_.ratingType != rating::RatingType::Unit || !checked(ids::AutoRated)) return;
   auto pieces = q32::Decimal::parse(cell(g, row, col::Pieces));
   if (!pieces || pieces->isZero() || !db_) return;
@@ -212,7 +216,7 @@ void PVvxrltl85Dlg::endLineEntry() {
   }
   os::gridEnsureEntryRow(g);
   changed_ = true;
-  const bool surcharge = !q32::Decimal::numval(config_.fuelSurcharge).isZero();
+  const bool surcharge = !q32::Decimal::numval(fuelSurchargePercent()).isZero();
   if (surcharge && os::messageBox(HWindow(), "Apply Fuel Surcharge", "Tallowmere", os::Buttons::YesNo,
                                   os::Icon::Question) == os::Answer::Yes) {
     applyFuelSurchargeAndRate();

@@ -182,6 +182,7 @@ bool PVvxrltl85Dlg::storeInTransaction(FreightBill& bill, bool created) {
       return fail();
     if (!freight::StoreAmounts(*db_, bill.RECNO, amounts, kept, f)) return fail();
     if (!freight::StampEntryTime(*db_, bill.RECNO, f, now())) return fail();
+    if (!storeExtras(bill, created, kept, f)) return fail();
   } else {
     if (!freight::UpdateBill(*db_, bill, f)) {
       if (!f.failed()) f.message = "Freight Bill " + trimmed(bill.BILLNUMBER) + " Not Found";
@@ -193,6 +194,7 @@ bool PVvxrltl85Dlg::storeInTransaction(FreightBill& bill, bool created) {
         !freight::SavePoNumbers(*db_, bill, pos, kept, f) ||
         !freight::SaveManifests(*db_, bill, manifests, kept, f))
       return fail();
+    if (!storeExtras(bill, created, kept, f)) return fail();
   }
   if (!tx.commit()) {
     f = tx.failure();
@@ -209,6 +211,7 @@ void PVvxrltl85Dlg::afterStored(const FreightBill& bill, bool created) {
   fromQuote_ = false;
   webTransfer(bill.RECNO, pro);
   LoadBillRecno(bill.RECNO);
+  afterStoredExtras(data_.bill, created);
   if (!config_.sendEmail.empty()) sendCreditEmail(data_.bill, created);
   if (created && mode_ == Mode::Normal &&
       os::messageBox(HWindow(), "Print Freight Bill?", "Print", os::Buttons::YesNo, os::Icon::Question) ==
@@ -255,7 +258,8 @@ void PVvxrltl85Dlg::webTransfer(long long recno, const std::string& pro) {
 // ---- delete -------------------------------------------------------------------------------------
 
 bool PVvxrltl85Dlg::DeleteBill() {
-  auto pass = readOne(q32::Sql("SELECT PASSLEV1 FROM VXRLTL20"));
+  auto pass =
+      generation_.deleteLevelCheck ? readOne(q32::Sql("SELECT PASSLEV1 FROM VXRLTL20")) : std::nullopt;
   const int needed = pass ? std::atoi(pass->c_str()) : 0;
   if (needed > 0 && userLevel() < needed)
     return refuse(0, "Insufficient User Level\nCan not Delete", "Denied");

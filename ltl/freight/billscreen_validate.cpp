@@ -41,6 +41,13 @@ bool PVvxrltl85Dlg::validate() {
   if (!stored && pro != "AUTO")
     if (std::string why = proNumberProblem(pro); !why.empty())
       return refuse(ids::BillNumber, why, "Invalid Data");
+  // The earlier screens hold a stored bill's number to the same rule as a new one's.
+  if (stored && &generation_ != &freight::currentGeneration()) {
+    auto other = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ? AND RECNO != ?")
+                             .bind(pro)
+                             .bind(data_.bill.RECNO));
+    if (other) return refuse(ids::BillNumber, "Bill Number Must Be Unique", "Duplicate Bill Number");
+  }
 
   // 1-4
   if (!required(ids::BillTo, "Bill To") || !required(ids::BillRep, "Bill Rep") ||
@@ -79,7 +86,9 @@ bool PVvxrltl85Dlg::validate() {
 
   // 10: the partner's own failure codes when it has any, else the failure file.
   if (const std::string code = value(ids::FailCode); !code.empty()) {
-    auto partner = readOne(q32::Sql("SELECT RECNO FROM VXREDI04 WHERE PARTNER = ?").bind(billTo));
+    auto partner = generation_.partnerFailureCodes
+                       ? readOne(q32::Sql("SELECT RECNO FROM VXREDI04 WHERE PARTNER = ?").bind(billTo))
+                       : std::nullopt;
     auto found = partner ? readOne(q32::Sql("SELECT RECNO FROM VXREDI04 WHERE PARTNER = ? AND REFERENCE = ?")
                                        .bind(billTo)
                                        .bind(code))

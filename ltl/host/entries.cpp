@@ -160,9 +160,13 @@ LTL_EXPORT int CreateNewerFreight3(os::Hwnd parent) {
                  [&] { return ltl::fromRecord(parent, "__CreateNewFreightBills"); });
 }
 
+// The tabbed first-generation screen in its "Freight Bill From Pickup" form: it takes the pickup
+// line from the bill transfer slot.
 LTL_EXPORT int CreateFreight3(os::Hwnd parent) {
   return guarded("CreateFreight3", 0, [&] {
-    ltl::fromRecord(parent, "CreateNewFreightBills");
+    static const ltl::LauncherEntry fromPickup{"CreateFreight3", ltl::LaunchForm::Tabbed, nullptr,
+                                               "PVvxrltl81Dlg", "Freight Bill From Pickup"};
+    ltl::launch(fromPickup, parent);
     return 0;
   });
 }

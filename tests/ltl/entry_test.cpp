@@ -116,11 +116,14 @@ TEST_F(Entries, ForwardingEntriesReturnZeroWhateverTheyOpened) {
   EXPECT_EQ(ViewFreightBill(host, "12"), 0);
   EXPECT_EQ(_ViewFreightBill(host, "13"), 0);
   EXPECT_EQ(CreateFreight3(host), 0);
-  ASSERT_EQ(screens.log.seen.size(), 3u);
+  ASSERT_EQ(screens.log.seen.size(), 4u);
   EXPECT_EQ(screens.log.seen[0].className, "PVvxrltl83Dlg");
   EXPECT_EQ(screens.log.seen[1].className, "PVvxrltl85Dlg");
-  EXPECT_EQ(screens.log.seen[2].billFromRecord, 1);
-  EXPECT_EQ(frames().size(), 3u);
+  // A bill from a pickup line: the tabbed screen in its own form.
+  EXPECT_EQ(screens.log.seen[2].className, "PVvxrltl81Dlg");
+  EXPECT_EQ(screens.log.seen[3].className, "PVvxrltl82Dlg");
+  ASSERT_EQ(frames().size(), 3u);
+  EXPECT_EQ(os::windowText(frames()[2]), "Freight Bill From Pickup");
 }
 
 TEST_F(Entries, FreightBillMenuEntriesSetOrdinaryBills) {

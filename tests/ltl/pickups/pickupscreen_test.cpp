@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ltl/freight/billscreen_ids.h"
 #include "ltl/host/state.h"
 #include "q32015/comment.h"
 #include "q32015/searchwin.h"
@@ -203,10 +204,12 @@ TEST_P(PickupScreen, FreightBillHandsTheLineOverOnceAndNeverTwice) {
   w.press(ps::FreightBill);
   const std::string line = scalar("SELECT RECNO FROM VXRLTL2");
   ASSERT_FALSE(line.empty());
-  EXPECT_EQ(ltl::state().billTransferSlot.view(), line) << "the slot holds the line for the bill screen";
-  EXPECT_EQ(ltl::state().billFromRecord, 1) << "the bill screen was asked for";
-  char taken[32];
-  GetBillToTransferNumber(taken);
+  // The bill screen opened on the line and took it from the slot.
+  os::Driver bill = os::Driver::active();
+  EXPECT_EQ(bill.caption(), "Freight Bill From Pickup");
+  EXPECT_EQ(bill.text(ltl::billscreen::ConName), w.grid(ps::Lines).cell(0, 0));
+  EXPECT_TRUE(ltl::state().billTransferSlot.empty());
+  bill.close();
 
   // The bill screen records its bill in the line; the line cannot make another.
   exec({"UPDATE VXRLTL2 SET INVOICE = '9001'"});
