@@ -130,6 +130,9 @@ q32::RecordScreenDef templateDef() {
   d.keyLabel = "Bill Number";
   d.orderColumn = "BILLNUMBER";
   d.form = q32::ValidationForm::Labelled;
+  // A number typed on a new template is the new template's, to be refused when another has it;
+  // stored templates are called up through Find, Next and Previous.
+  d.keyShowsRecord = false;
   d.findTitle = "Freight Bills";
   d.findSpec = "BILLNUMBER,Bill Number,20,0,CONNAME,Consignee,30,0,SHIPNAME,Shipper,30,0";
   d.findStatement = "SELECT BILLNUMBER,CONNAME,SHIPNAME,STR(RECNO) FROM VXRLTL91";

@@ -156,11 +156,10 @@ TEST_P(Recurring, ChecksInOrderWithTheirMessages) {
        "Invalid Consignee", "Tallowmere", rc::Consignee},
       {"shipper not a stop", [](os::Driver& w) { w.type(rc::Shipper, "ACME"); }, "Invalid Shipper",
        "Tallowmere", rc::Shipper},
-      {"a stored template given another's number, before the route",
+      {"number of another template, before the route",
        [](os::Driver& w) {
-         w.type(rc::Number, "778");
-         w.leave(rc::Number);
          w.type(rc::Number, "777");
+         w.leave(rc::Number);
          w.type(rc::Route, "");
        },
        "Bill Number Must Be Unique", "Duplication", rc::Number},
@@ -187,6 +186,23 @@ TEST_P(Recurring, ChecksInOrderWithTheirMessages) {
     w.close();
   }
 
+  // A stored template saved under its own number is no duplicate; under another's it is.
+  os::Driver s = open("CreateRecurringBills");
+  desk.expectDialog("Freight Bills", [](os::Driver& d) {
+    auto list = d.grid(q32::lookup::Rows);
+    for (int r = 0; r < list.rows(); ++r)
+      if (list.cell(r, 0) == "778") list.click(r, 0);
+    d.press(os::IdOk);
+  });
+  s.press(btn::Find);
+  s.type(rc::Miles, "12");
+  s.press(btn::Accept);
+  s.type(rc::Number, "777");
+  desk.expectBox("Bill Number Must Be Unique", "Duplication");
+  s.press(btn::Accept);
+  EXPECT_EQ(rows("SELECT BILLNUMBER,MILES FROM VXRLTL91 ORDER BY BILLNUMBER"), "777|;778|12");
+  s.close();
+
   // The file buttons decide where a party is looked for; a bill-to may be a stop.
   os::Driver w = open("CreateRecurringBills");
   fillValid(w);
@@ -200,7 +216,7 @@ TEST_P(Recurring, ChecksInOrderWithTheirMessages) {
   w.press(btn::Accept);
   EXPECT_EQ(
       rows("SELECT BILLNUMBER,CONSIGNEE,CONSRCH,SHIPPER,SHIPSRCH,BILLTO FROM VXRLTL91 ORDER BY BILLNUMBER"),
-      "500|DOCK9|S|ACME|C|DOCK9;777|||||;778|||||");
+      "500|DOCK9|S|ACME|C|DOCK9;777|||||;778||C||C|");
 }
 
 // An unknown party left forward opens the customer/stop search; its choice sets the file too.
@@ -241,8 +257,11 @@ TEST_P(Recurring, SaveAndDeleteAreAllOrNothing) {
     w = open("CreateRecurringBills");
     if (stored) {
       // A stored template renumbered: its header and lines move together.
-      w->type(rc::Number, "600");
-      w->leave(rc::Number);
+      desk.expectDialog("Freight Bills", [](os::Driver& d) {
+        d.grid(q32::lookup::Rows).click(0, 0);
+        d.press(os::IdOk);
+      });
+      w->press(btn::Find);
       ASSERT_EQ(w->grid(rc::Lines).rows(), 3);
       w->type(rc::Number, "610");
       w->grid(rc::Lines).edit(0, 2, "one, changed");
