@@ -336,6 +336,10 @@ bool MyWin::Save() {
       showSqlFailure(tx.failure());
       return false;
     }
+    if (!beforeWrite(*db_, *data_, f)) {
+      showSqlFailure(f);
+      return false;
+    }
     if (isNew) {
       long long n = nextNumber(*db_, table_, 1, 100, f);
       if (n < 1) {

@@ -159,6 +159,9 @@ class MyWin : public SQLViewDlg {
   virtual Sql keyCondition() const;
   // Before storing: set derived columns from the controls.
   virtual void beforeStore(PVData&) {}
+  // Inside the save's transaction, before the row is written: values claimed with the row (a number
+  // from a counter), so that a save undone gives them back. False (failure filled) undoes it all.
+  virtual bool beforeWrite(Database&, PVData&, Failure&) { return true; }
   // Inside the save's transaction, after the row: child rows. False (failure filled) undoes it all.
   virtual bool storeChildren(Database&, const PVData&, Failure&) { return true; }
   // What "Information has changed, Save Changes? " answered Yes runs before New or Close: the

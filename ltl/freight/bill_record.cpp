@@ -99,9 +99,10 @@ std::optional<long long> proValue(std::string_view text) {
   return n;
 }
 
-// Where numbering goes on when NEXTNUM cannot be trusted: above every all-digit pro number in use.
-std::optional<long long> firstAboveBillsInUse(q32::Database& db, q32::Failure& failure) {
-  auto st = db.prepare("SELECT BILLNUMBER FROM VXRLTL81", failure);
+// Where numbering goes on when the counter cannot be trusted: above every all-digit number in use.
+std::optional<long long> firstAboveNumbersInUse(q32::Database& db, const NumberSeries& series,
+                                                q32::Failure& failure) {
+  auto st = db.prepare(std::string("SELECT ") + series.column + " FROM " + series.table, failure);
   if (!st || !st->execute({}, failure)) return std::nullopt;
   long long largest = 0;
   while (st->next())
@@ -243,6 +244,17 @@ bool inRange(int v, size_t size) {
 // ---- pro numbers --------------------------------------------------------------------------------
 
 std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messages, q32::Failure& failure) {
+  return AllocateNumber(db, kProNumbers, messages, failure);
+}
+
+std::optional<std::string> AllocateNumber(q32::Database& db, const NumberSeries& series, Messages& messages,
+                                          q32::Failure& failure) {
+  if (!q32::Ident::valid(series.counter) || !q32::Ident::valid(series.table) ||
+      !q32::Ident::valid(series.column)) {
+    refuse(failure, std::string("Not a plain table or column name: ") + series.table + "." + series.column);
+    return std::nullopt;
+  }
+  const std::string counter(series.counter), noun(series.noun);
   int failedReads = 0;
   auto readFailed = [&](const q32::Sql& sql, q32::Failure& f) {
     messages.tell(shown(sql), "");
@@ -254,9 +266,9 @@ std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messag
     return true;
   };
   for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-    // 1. What NEXTNUM holds now, exactly as stored: the claim below compares against it.
+    // 1. What the counter holds now, exactly as stored: the claim below compares against it.
     q32::Failure f;
-    const q32::Sql read("SELECT NEXTNUM FROM VXRLTL20 WHERE RECNO = 1");
+    const q32::Sql read("SELECT " + counter + " FROM VXRLTL20 WHERE RECNO = 1");
     auto st = db.prepare(read.text(), f);
     if (!st || !st->execute({}, f)) {
       if (readFailed(read, f)) continue;
@@ -264,7 +276,7 @@ std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messag
     }
     if (!st->next()) {
       refuse(failure,
-             "The configuration row (VXRLTL20, record 1) is missing: no pro number can be handed out");
+             "The configuration row (VXRLTL20, record 1) is missing: no " + noun + " can be handed out");
       return std::nullopt;
     }
     const bool wasNull = st->isNull(0);
@@ -272,20 +284,24 @@ std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messag
     st.reset();
     std::optional<long long> n = proValue(held);
     if (!n || *n < 1) {
-      n = firstAboveBillsInUse(db, f);
+      n = firstAboveNumbersInUse(db, series, f);
       if (!n) {
-        if (readFailed(q32::Sql("SELECT BILLNUMBER FROM VXRLTL81"), f)) continue;
+        if (readFailed(q32::Sql(std::string("SELECT ") + series.column + " FROM " + series.table), f))
+          continue;
         return std::nullopt;
       }
     }
     if (*n > kLargestPro) {
-      refuse(failure, "Pro numbers are exhausted: the next one would be wider than ten digits");
+      std::string what = noun + "s";
+      what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+      refuse(failure, what + " are exhausted: the next one would be wider than ten digits");
       return std::nullopt;
     }
 
-    // 2. Claim n by moving NEXTNUM on, only if nobody moved it since step 1.
-    q32::Sql claim(wasNull ? "UPDATE VXRLTL20 SET NEXTNUM = ? WHERE NEXTNUM IS NULL AND RECNO = 1"
-                           : "UPDATE VXRLTL20 SET NEXTNUM = ? WHERE NEXTNUM = ? AND RECNO = 1");
+    // 2. Claim n by moving the counter on, only if nobody moved it since step 1.
+    q32::Sql claim(wasNull
+                       ? "UPDATE VXRLTL20 SET " + counter + " = ? WHERE " + counter + " IS NULL AND RECNO = 1"
+                       : "UPDATE VXRLTL20 SET " + counter + " = ? WHERE " + counter + " = ? AND RECNO = 1");
     claim.bind(std::to_string(*n + 1));
     if (!wasNull) claim.bind(held);
     long long changed = 0;
@@ -295,10 +311,12 @@ std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messag
     }
     if (changed != 1) continue;
 
-    // 3. A bill entered by hand may hold the number already: take the next one.
+    // 3. A number typed by hand may be in use already: take the next one.
     const std::string number = std::to_string(*n);
     Rows rows;
-    const q32::Sql check = q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(number);
+    const q32::Sql check =
+        q32::Sql(std::string("SELECT RECNO FROM ") + series.table + " WHERE " + series.column + " = ?")
+            .bind(number);
     if (!run(db, check, f, &rows)) {
       if (readFailed(check, f)) continue;
       return std::nullopt;
@@ -307,7 +325,7 @@ std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messag
     failure.clear();
     return number;
   }
-  refuse(failure, "No pro number could be claimed: the next number kept changing");
+  refuse(failure, "No " + noun + " could be claimed: the next number kept changing");
   return std::nullopt;
 }
 

@@ -38,6 +38,22 @@ namespace ltl::freight {
 // Nullopt with the failure when there is no configuration row or the numbers are exhausted.
 std::optional<std::string> AllocateProNumber(q32::Database& db, Messages& messages, q32::Failure& failure);
 
+// A series of numbers handed out from a column of the configuration row the way pro numbers are:
+// the column that holds the next number, the table and column where numbers handed out end up
+// (a number found there, typed by hand, is skipped and is where a repair goes on from), and what
+// the numbers are called in messages.
+struct NumberSeries {
+  const char* counter;  // "NEXTNUM"
+  const char* table;    // "VXRLTL81"
+  const char* column;   // "BILLNUMBER"
+  const char* noun;     // "pro number"
+};
+inline constexpr NumberSeries kProNumbers{"NEXTNUM", "VXRLTL81", "BILLNUMBER", "pro number"};
+
+// The allocation of AllocateProNumber for any series (numbers of up to ten digits).
+std::optional<std::string> AllocateNumber(q32::Database& db, const NumberSeries& series, Messages& messages,
+                                          q32::Failure& failure);
+
 // Whether a bill other than the one with record number ownRecno (0 for a bill not stored yet) has
 // this pro number. Nullopt with the failure when the read failed.
 std::optional<bool> ProNumberInUse(q32::Database& db, std::string_view pro, long long ownRecno,

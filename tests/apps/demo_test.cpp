@@ -28,6 +28,11 @@ TEST_P(Demo, LoadsAConsistentSet) {
   for (const char* table : {"VXRLTL24", "VXRLTL28", "VXRAR50", "VXRAR58", "VXRAR59", "VXRTR59", "VXRAP50",
                             "VXRTR65", "VXRLTL29", "VXRGEN1"})
     EXPECT_GT(std::stoi(scalar(std::string("SELECT COUNT(*) FROM ") + table)), 0) << table;
+  // Recurring templates: two on a route of the route file, each with its lines.
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL91 WHERE ROUTE IN (SELECT REFERENCE FROM VXRLTL24)"), "2");
+  EXPECT_EQ(scalar("SELECT COUNT(DISTINCT BILLNUMBER) FROM VXRLTL92 WHERE BILLNUMBER IN (SELECT BILLNUMBER "
+                   "FROM VXRLTL91)"),
+            "2");
   // Dates go in as dates and read back as screens show them.
   EXPECT_EQ(scalar("SELECT OPENDATE FROM VXRLTL87 WHERE REFERENCE = 'CLE'"), "03/01/2004");
   EXPECT_EQ(scalar("SELECT NAME FROM VXRAR50 WHERE REFERENCE = 'ACME01'"), "Acme Tool & Die");
