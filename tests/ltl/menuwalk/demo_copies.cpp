@@ -150,7 +150,8 @@ std::unique_ptr<DemoCopy> DemoStore::copy(q32::Engine engine, std::string& why) 
     url = "sqlite:" + c->file_.string();
   } else {
     if (pgUrl().empty()) {
-      why = "LTL_TEST_PG_URL is not set; run eval \"$(scripts/pg-test-server.sh start)\" to test on PostgreSQL";
+      why =
+          "LTL_TEST_PG_URL is not set; run eval \"$(scripts/pg-test-server.sh start)\" to test on PostgreSQL";
       return nullptr;
     }
     if (!pgMaster(why)) return nullptr;

@@ -46,11 +46,11 @@ class MenuWalk;
 
 // What one menu entry does when picked.
 struct Expect {
-  std::string title;                              // caption of the window it opens; "" for none
-  std::function<void(MenuWalk&)> ask;             // the clerk's answers, scripted before the pick
+  std::string title;                                // caption of the window it opens; "" for none
+  std::function<void(MenuWalk&)> ask;               // the clerk's answers, scripted before the pick
   std::function<void(MenuWalk&, os::Driver&)> use;  // done in the window before it is closed
-  std::function<void(MenuWalk&)> check;           // afterwards, on the data
-  bool ownCopy = false;                           // changes data: runs on a fresh demo copy
+  std::function<void(MenuWalk&)> check;             // afterwards, on the data
+  bool ownCopy = false;                             // changes data: runs on a fresh demo copy
 };
 
 Expect window(std::string title) {
@@ -241,8 +241,9 @@ Expect setCreditLimits() {
     t.run("UPDATE VXRAR51 SET CREDITLMT = '0' WHERE REFERENCE = 'BUCK02'");
     // The clerk presses Cancel on the way and then decides to let it finish.
     t.desk.cancelProgressAt(1);
-    t.desk.expectBox("This will set A/R Customer Credit Limits \nWhere Limit is Zero or Not Entered\nContinue?",
-                     "Confirm", Answer::Yes)
+    t.desk
+        .expectBox("This will set A/R Customer Credit Limits \nWhere Limit is Zero or Not Entered\nContinue?",
+                   "Confirm", Answer::Yes)
         .expectBox("Cancel Operation?", "Confirm", Answer::No)
         .expectBox("Operation Completed", "Tallowmere");
   };
@@ -258,12 +259,17 @@ Expect setEntryDates() {
   Expect e;
   e.ownCopy = true;
   e.ask = [](MenuWalk& t) {
+    t.run("UPDATE VXRLTL81 SET ENTRYDATE = NULL WHERE BILLNUMBER = '100001'");
     t.desk
         .expectBox("This will set all empty freight bill entry dates \nto the AR invoice date (if found)?",
                    "Confirm", Answer::Yes)
         .expectBox("Operation Completed", "Tallowmere");
   };
-  e.check = [](MenuWalk& t) { t.expectProgressClosed(); };
+  e.check = [](MenuWalk& t) {
+    t.expectProgressClosed();
+    // The date of the bill's A/R invoice.
+    EXPECT_EQ(t.scalar("SELECT ENTRYDATE FROM VXRLTL81 WHERE BILLNUMBER = '100001'"), "02/06/2024");
+  };
   return e;
 }
 
@@ -304,10 +310,15 @@ Expect generate210s() {
   e.ownCopy = true;
   e.ask = [](MenuWalk& t) {
     t.desk
-        .expectBox("Generate 210's for Freight bills Marked as\r\nAR Posted and 210 not sent\r\nfor all "
-                   "Customers set as EDI 210 partners?",
-                   "Confirm", Answer::Yes)
+        .expectBox(
+            "Generate 210's for Freight bills Marked as\r\nAR Posted and 210 not sent\r\nfor all "
+            "Customers set as EDI 210 partners?",
+            "Confirm", Answer::Yes)
         .expectBox("Finished", "Tallowmere");
+  };
+  // The A/R-posted bill of a 210 partner.
+  e.check = [](MenuWalk& t) {
+    EXPECT_EQ(t.scalar("SELECT EDI210SENT FROM VXRLTL81 WHERE BILLNUMBER = '100001'"), "1");
   };
   return e;
 }
