@@ -340,13 +340,32 @@ Expect archive() {
   return e;
 }
 
+// The clerk goes on to A/R and posts the bills picked up through a date.
+Expect postFreightBills() {
+  Expect e = window("Post Freight Bills");
+  e.ownCopy = true;
+  e.use = [](MenuWalk& t, os::Driver& w) {
+    w.press(ltl::postmenu::Receivable);
+    os::Driver ar = os::Driver::find("PVvxrlt23Dlg", "Post To A/R");
+    ASSERT_TRUE(ar);
+    // Done: no report this time.
+    t.desk.expectBox("Posting Finished\nRun Report ?", "Tallowmere", Answer::Cancel);
+    ar.type(ltl::postar::ThroughDate, "02/12/2024");
+    ar.press(ltl::postar::Post);
+  };
+  e.check = [](MenuWalk& t) {
+    EXPECT_EQ(t.scalar("SELECT COUNT(*) FROM VXRLTL81 WHERE ARPOSTED = '1'"), "5");
+  };
+  return e;
+}
+
 const std::map<std::string, Expect>& maintenance() {
   static const std::map<std::string, Expect> m = {
       {"Freight Bills", window("New Freight Bills")},
       {"Interline Bills", window("New Interline Freight Bills")},
       {"Recurring Bills", window("Recurring Menu")},
       {"Pickups", window("Pick Ups")},
-      {"Post Freight Bills", window("Post Freight Bills")},
+      {"Post Freight Bills", postFreightBills()},
       {"View Pickups", window("View Pick Ups")},
       {"View Invoices", window("View Invoices")},
       {"End Of Day", window("End Of Day")},
