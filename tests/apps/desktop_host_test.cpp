@@ -840,12 +840,10 @@ TEST_F(DesktopHost, ProgramSavesAScreenshotOfAMenuScreenOnAFreshDatabase) {
   // Steps before the picture act on the screen as a person would; one that cannot be done is a
   // failure that names it, and a malformed one is refused before anything opens.
   r = apptest::runProgram(
-      LTL_DESKTOP,
-      {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401=R9", "--press", "9999"}, env);
+      LTL_DESKTOP, {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401=R9", "--press", "9999"}, env);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("CreateRouteFile: control 9999: no such control"), std::string::npos) << r.err;
-  r = apptest::runProgram(LTL_DESKTOP, {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401"},
-                          env);
+  r = apptest::runProgram(LTL_DESKTOP, {"--screenshot", "CreateRouteFile", "--output", png, "--type", "401"}, env);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("--type wants ID=TEXT"), std::string::npos) << r.err;
 
