@@ -453,7 +453,7 @@ TEST_P(MenuWalk, EveryMaintenanceEntryOpensItsWindowOrRunsToTheEnd) {
   pick("DD", dd);
 }
 
-TEST_P(MenuWalk, EverySetupEntryOfBothCustomerCodesOpensItsWindow) {
+TEST_P(MenuWalk, EverySetupEntryOfEveryCustomerCodeOpensItsWindow) {
   // The demo carrier's code, then the other choice.
   ASSERT_NE(scalar("SELECT CUSTCODE FROM VXRLTL20 WHERE RECNO = 1"), "VOV");
   auto other = walk("SETUP", setup());
@@ -462,6 +462,9 @@ TEST_P(MenuWalk, EverySetupEntryOfBothCustomerCodesOpensItsWindow) {
   auto vov = walk("SETUP", setup());
   EXPECT_EQ(vov.size(), 14u);
   other.insert(other.end(), vov.begin(), vov.end());
+  // A new installation has no configuration row yet; its menu still opens every screen.
+  run("DELETE FROM VXRLTL20");
+  EXPECT_EQ(walk("SETUP", setup()).size(), 13u);
   expectAllWalked(setup(), other);
 }
 
