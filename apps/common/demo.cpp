@@ -121,6 +121,50 @@ bool loadTable(q32::Database& db, const fs::path& file, DemoResult& result) {
   return true;
 }
 
+// <TABLE>.update.csv: the first column names the rows (a key such as BILLNUMBER), the others are set
+// on them. Marks and states that belong to rows of another file are kept apart from those rows, so
+// that the rows' own file only ever grows at its end.
+bool updateTable(q32::Database& db, const fs::path& file, DemoResult& result) {
+  std::string table = file.stem().stem().string();
+  if (!checkName(table, file, result.error)) return false;
+  auto csv = readCsv(file, result.error);
+  if (!csv) return false;
+  if (csv->header.size() < 2) {
+    result.error = file.string() + ": a key column and at least one column to set are needed";
+    return false;
+  }
+  std::vector<Column> columns;
+  for (std::string name : csv->header) {
+    bool date = name.size() > 5 && name.compare(name.size() - 5, 5, ":date") == 0;
+    if (date) name.resize(name.size() - 5);
+    if (!checkName(name, file, result.error)) return false;
+    columns.push_back({name, date});
+  }
+  std::string sql = "UPDATE " + table + " SET ";
+  for (std::size_t i = 1; i < columns.size(); ++i) sql += (i > 1 ? "," : "") + columns[i].name + " = ?";
+  sql += " WHERE " + columns[0].name + " = ?";
+  q32::Failure f;
+  auto st = db.prepare(sql, f);
+  if (!st) {
+    result.error = file.string() + ": " + f.message;
+    return false;
+  }
+  long long line = 1;
+  for (auto& row : csv->rows) {
+    ++line;
+    std::vector<q32::Value> values;
+    for (std::size_t i = 1; i < row.size(); ++i)
+      values.push_back(columns[i].date ? q32::Value::date(row[i]) : q32::Value(row[i]));
+    values.push_back(columns[0].date ? q32::Value::date(row[0]) : q32::Value(row[0]));
+    if (!st->execute(values, f) || st->rowsChanged() == 0) {
+      result.error = file.string() + ": line " + std::to_string(line) + ": " +
+                     (f.failed() ? f.message : "no row with " + columns[0].name + " " + row[0]);
+      return false;
+    }
+  }
+  return true;
+}
+
 // "440-442 444" -> {440, 441, 442, 444}
 std::set<int> prefixes(const std::string& text) {
   std::set<int> out;
@@ -274,8 +318,11 @@ DemoResult loadDemoData(q32::Database& db, const fs::path& dataDir) {
     result.error = "cannot start a transaction: " + tx.failure().message;
     return result;
   }
+  auto isUpdate = [](const fs::path& f) { return f.stem().extension() == ".update"; };
   for (auto& file : files)
-    if (!loadTable(db, file, result)) return result;
+    if (!isUpdate(file) && !loadTable(db, file, result)) return result;
+  for (auto& file : files)
+    if (isUpdate(file) && !updateTable(db, file, result)) return result;
   if (!loadZipService(db, demo / "zip-service.csv", dataDir / "zipcodes" / "zipcodes.csv", result))
     return result;
   if (!tx.commit()) {

@@ -4,6 +4,9 @@
 // data/demo/<TABLE>.csv holds the rows of one table: a header of column names (a name ending in
 // ":date" is a DATE column written MM/DD/YYYY), then one row per line. RECNO comes from the file
 // when it has that column, else from the numbering service, as the screens take it.
+// data/demo/<TABLE>.update.csv sets columns on rows loaded before: its first column is the key that
+// names a row (a row it does not find is an error), the others are the values set. All inserts go
+// first.
 // data/demo/zip-service.csv holds rules (state, 3-digit zip prefixes, serving terminal, service
 // time, vendor, route, weekdays) applied to every zip of data/zipcodes/zipcodes.csv: each zip of a
 // rule's state and prefixes becomes one VXRLTL98 row, and the zips of those states fill VXRZIP.

@@ -149,6 +149,7 @@ os::Answer QtDesktop::messageBox(const os::MessageBoxSpec& spec) {
 }
 
 std::optional<std::string> QtDesktop::inputBox(const os::InputBoxSpec& spec) {
+  ++boxesShown_;
   if (unattended_) return std::nullopt;
   QDialog dialog(parentWidget());
   dialog.setWindowTitle(QString::fromStdString(spec.title));
@@ -216,6 +217,7 @@ std::string QtDesktop::defaultPrinter() {
 }
 
 int QtDesktop::runModal(os::Hwnd dialog) {
+  ++boxesShown_;
   if (!renderer_ || unattended_) return os::IdCancel;
   return renderer_->runModal(dialog, parentWidget());
 }

@@ -25,7 +25,8 @@ class QtDesktop : public os::Desktop {
   // their default button, input boxes and popup menus cancelled, modal dialogs not run.
   void setUnattended(bool on) { unattended_ = on; }
   bool unattended() const { return unattended_; }
-  // How many message boxes were shown so far (a caller tells whether a call said anything).
+  // How many message boxes, input boxes and modal dialogs were shown so far (a caller tells whether
+  // a call said anything, or asked).
   std::uint64_t boxesShown() const { return boxesShown_; }
 
   os::Answer messageBox(const os::MessageBoxSpec& box) override;

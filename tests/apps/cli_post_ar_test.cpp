@@ -27,14 +27,17 @@ class CliPostAr : public ltltest::DbTest {
 TEST_P(CliPostAr, PostsTheReadyDemoBillsThroughADateAndFailsWhenNothingIsLeft) {
   RunResult r = cli({"init", "--demo"});
   ASSERT_EQ(r.status, 0) << r.err;
+  // The demo's own A/R invoices come before any the posting makes.
+  const std::string posted = " WHERE RECNO > " + ltltest::flat(query("SELECT MAX(RECNO) FROM VXRAR1"));
 
   r = cli({"post-ar", "02/12/2024"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "A/R posting through 02/12/2024\nBills ready to post: 3\nPosted to A/R: 3\nNot posted: 0\n");
   EXPECT_NE(r.err.find("message box [Tallowmere] Posting Finished"), std::string::npos) << r.err;
-  EXPECT_EQ(ltltest::flat(query("SELECT INVOICENUM,CUSTREF,INVAMT FROM VXRAR1 ORDER BY INVOICENUM")),
-            "100002|MOTR04|694.77;100003|BUCK02|588.71;100004Z1|LAKE05|-298.62");
+  EXPECT_EQ(
+      ltltest::flat(query("SELECT INVOICENUM,CUSTREF,INVAMT FROM VXRAR1" + posted + " ORDER BY INVOICENUM")),
+      "100002|MOTR04|694.77;100003|BUCK02|588.71;100004Z1|LAKE05|-298.62");
 
   r = cli({"--answer", "cancel", "post-ar", "02/29/2024"});  // the report not printed
   ASSERT_EQ(r.status, 0) << r.err;
@@ -44,7 +47,7 @@ TEST_P(CliPostAr, PostsTheReadyDemoBillsThroughADateAndFailsWhenNothingIsLeft) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("Posted to A/R: 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("No Records Match"), std::string::npos) << r.err;
-  EXPECT_EQ(query("SELECT * FROM VXRAR1").size(), 4u) << "no invoice made twice";
+  EXPECT_EQ(query("SELECT * FROM VXRAR1" + posted).size(), 4u) << "no invoice made twice";
 
   EXPECT_EQ(cli({"post-ar"}).status, 2);
 }

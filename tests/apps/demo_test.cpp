@@ -191,6 +191,51 @@ TEST_P(Demo, ABadFileLeavesNothingBehind) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL87"), "0");
 }
 
+// Marks kept in an update file land on the bills loaded before them, whatever the file order; a
+// key that names no row stops the load and leaves nothing behind.
+TEST_P(Demo, UpdateFilesSetColumnsOnLoadedRows) {
+  apptest::TempDir data;
+  data.write("demo/VXRLTL24.update.csv", "REFERENCE,DESCRIPT\nR2,Second road\n");
+  data.write("demo/VXRLTL24.csv", "REFERENCE,DESCRIPT\nR1,First\nR2,Second\n");
+  data.write("demo/zip-service.csv",
+             "STATE,PREFIXES,CARRIER,DELTERM,INTCODE,SERVTIME,VENDOR,ROUTE,SERVDAYS,WEEKDAYS,DIRECT\n");
+  data.write("zipcodes/zipcodes.csv", "zip,state,city,longitude,latitude\n");
+  auto result = host::loadDemoData(db(), data.path());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(flat(query("SELECT REFERENCE,DESCRIPT FROM VXRLTL24 ORDER BY REFERENCE")),
+            "R1|First;R2|Second road");
+  EXPECT_EQ(result.rowsOf("VXRLTL24"), 2);
+
+  apptest::TempDir bad;
+  bad.write("demo/VXRLTL24.csv", "REFERENCE,DESCRIPT\nR1,First\n");
+  bad.write("demo/VXRLTL24.update.csv", "REFERENCE,DESCRIPT\nR9,Nowhere\n");
+  bad.write("demo/zip-service.csv", "STATE,PREFIXES\n");
+  exec({"DELETE FROM VXRLTL24", "DELETE FROM VXRLTL20"});
+  result = host::loadDemoData(db(), bad.path());
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("VXRLTL24.update.csv: line 2: no row with REFERENCE R9"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL24"), "0");
+}
+
+// What the review, appointment and customer windows show on the demo.
+TEST_P(Demo, BillsCarryReviewMarksAndCustomersTheirContactsAndInvoices) {
+  ASSERT_TRUE(host::loadDemoData(db(), host::dataDirectory()).ok);
+  EXPECT_EQ(flat(query("SELECT BILLNUMBER FROM VXRLTL81 WHERE FBAUDIT = '1' OR FBRATE = '1' OR FBQUOTE = '1' "
+                       "OR FBREQ = '1' OR FBOVER = '1' OR FBHOLD = '1' ORDER BY BILLNUMBER")),
+            "100002;100003;100005;100006");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81 WHERE REQAPP = '1'"), "2");
+  for (const char* orphan :
+       {"SELECT COUNT(*) FROM VXRAR57 WHERE NOT EXISTS (SELECT * FROM VXRAR50 C WHERE STR(C.RECNO) = "
+        "STR(NUMVAL(CUSTLINK)))",
+        "SELECT COUNT(*) FROM VXRAR1 WHERE CUSTREF NOT IN (SELECT REFERENCE FROM VXRAR50)"})
+    EXPECT_EQ(scalar(orphan), "0") << orphan;
+  // The posted bills have their A/R invoices.
+  EXPECT_EQ(flat(query("SELECT INVOICENUM FROM VXRAR1 WHERE INVOICENUM IN (SELECT BILLNUMBER FROM VXRLTL81 "
+                       "WHERE ARPOSTED = '1') ORDER BY INVOICENUM")),
+            "100001;100004");
+}
+
 LTL_ENGINES(Demo);
 
 }  // namespace

@@ -713,6 +713,27 @@ TEST_F(DesktopHost, ScreenMnemonicsGoBeforeTheMenuBar) {
   if (menu) menu->close();
 }
 
+// A dialog of another module that the clerk closes again (the trucking module's stop file) has
+// said something: the clerk is not told that the entry is not installed.
+TEST_F(DesktopHost, ADialogClosedAgainIsNoMissingScreen) {
+  start(LTL_REAL_MODULE_DIR);
+  QStringList dialogs;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || qobject_cast<QMessageBox*>(m)) return;
+    dialogs << m->windowTitle();
+    m->close();
+  });
+  closer.start(10);
+  apptest::BoxRecorder boxes;
+  action(window->setupMenu(), "StopFile")->trigger();
+  settle();
+  closer.stop();
+  EXPECT_EQ(dialogs.join("|").toStdString(), "Stop File");
+  EXPECT_EQ(boxes.boxes.join("|").toStdString(), "");
+}
+
 // Every screen fits the workspace of a main window maximised at 1280x800; at 1024x768 a larger
 // one scrolls inside its own sub-window and the view follows the focus as the clerk tabs on.
 TEST_F(DesktopHost, ScreensFitTheWorkspaceAndTheViewFollowsTheFocus) {
