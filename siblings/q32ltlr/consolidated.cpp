@@ -212,7 +212,7 @@ int ConsolidatedRun::billsPosted() const {
 }
 
 ConsolidatedRun postConsolidated(q32::Database& db, const std::string& throughDate, const ArFunctions& ar,
-                                 os::Hwnd parent) {
+                                 os::Hwnd parent, const ConsolidatedStep& step) {
   ConsolidatedRun run;
   run.throughDate = throughDate;
   q32::Failure f;
@@ -271,10 +271,22 @@ ConsolidatedRun postConsolidated(q32::Database& db, const std::string& throughDa
   std::map<std::string, std::vector<ar::ChargeLine>> charges;
   for (const auto& l : *lines) charges[l[0]].push_back({l[1], l[2], l[3]});
   Poster poster(db, ar, parent);
+  long done = 0;
   for (auto& [inv, customerBills] : customers) {
-    for (auto& b : customerBills)
-      if (auto it = charges.find(b.number); it != charges.end()) b.charges = it->second;
-    poster.post(inv, customerBills, invoiceDate);
+    if (!run.cancelled && step && !step(done, static_cast<long>(customers.size()), inv.customer))
+      run.cancelled = true;
+    ++done;
+    if (run.cancelled) {
+      inv.error = "Not posted: the run was cancelled";
+      q32::Money total(0);
+      for (const auto& b : customerBills)
+        if (auto amount = ar::amountOf(b.amount)) total += *amount;
+      inv.total = total.format(2);
+    } else {
+      for (auto& b : customerBills)
+        if (auto it = charges.find(b.number); it != charges.end()) b.charges = it->second;
+      poster.post(inv, customerBills, invoiceDate);
+    }
     run.invoices.push_back(std::move(inv));
   }
   return run;

@@ -18,6 +18,7 @@
 //   - Bills are marked ARPOSTED with STATNUM = the invoice number, as single posting does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,12 +53,17 @@ struct ConsolidatedRun {
   std::string throughDate;  // MM/DD/YYYY
   std::vector<ConsolidatedInvoice> invoices;
   std::string error;  // the run could not start (a statement failed)
+  bool cancelled = false;
   int posted() const;
   int billsPosted() const;
 };
 
+// Called before each customer's invoice with the customers done and in all; false stops the run
+// there (the invoices made stay; the customers left are listed as not posted).
+using ConsolidatedStep = std::function<bool(long done, long customers, const std::string& customer)>;
+
 // Posts; `parent` is handed to the receivables module.
 ConsolidatedRun postConsolidated(q32::Database& db, const std::string& throughDate, const ArFunctions& ar,
-                                 os::Hwnd parent);
+                                 os::Hwnd parent, const ConsolidatedStep& step = {});
 
 }  // namespace ltlr

@@ -862,6 +862,8 @@ Made consolidatedPosting(q32::Database& db, const ConsolidatedRun& run) {
               {"Bills Posted", std::to_string(run.billsPosted())},
               {"Bills Not Posted", std::to_string(billsKept)},
               {"Amount Posted", money(posted.format(2))}});
+  if (run.cancelled)
+    doc.paragraph("The run was cancelled; the customers not posted are left for the next run.");
   return m;
 }
 

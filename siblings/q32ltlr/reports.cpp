@@ -3,6 +3,7 @@
 // names nothing gets a message and no document. Every call is also recorded in the call log with
 // where its document went.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -214,8 +215,20 @@ extern "C" int PostARConsolidated(os::Hwnd parent) {
   if (!ar) return r.note("no receivables module").result(0, "nothing posted");
   ltlr::ConsolidatedRun run;
   try {
-    os::WaitCursor wait;
-    run = ltlr::postConsolidated(*db, date->mdy(), *ar, parent);
+    // A long run: the progress window says whose invoice is made, and Cancel stops between two.
+    std::unique_ptr<os::Progress> progress = os::desktop().openProgress("Posting Freight Bills", parent);
+    auto step = [&](long done, long customers, const std::string& customer) {
+      progress->setRange(0, customers);
+      progress->setPosition(done);
+      progress->setText("Posting Customer : " + customer);
+      if (!progress->cancelRequested()) return true;
+      if (os::messageBox(parent, "Cancel Operation?", "Confirm", os::Buttons::YesNo, os::Icon::Question) ==
+          os::Answer::Yes)
+        return false;
+      progress->clearCancel();
+      return true;
+    };
+    run = ltlr::postConsolidated(*db, date->mdy(), *ar, parent, step);
   } catch (const std::exception& e) {  // nothing may cross the export
     run.error = e.what();
   }
@@ -227,6 +240,7 @@ extern "C" int PostARConsolidated(os::Hwnd parent) {
     os::messageBox(parent, "No Records Match", "Tallowmere", os::Buttons::Ok, os::Icon::Exclamation);
     return r.note("no bills ready").result(1, "nothing posted");
   }
+  if (run.cancelled) r.note("cancelled");
   r.note(std::to_string(run.posted()) + " of " + std::to_string(run.invoices.size()) +
          " invoices posted with " + std::to_string(run.billsPosted()) + " bills");
   return print(r, parent, [&](q32::Database& d) { return ltlr::consolidatedPosting(d, run); });

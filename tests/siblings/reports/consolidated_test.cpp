@@ -117,6 +117,20 @@ TEST_P(Consolidated, AnInvalidBillKeepsItsCustomerBackWholeAndTheReportSaysWhy) 
   EXPECT_EQ(flat.find("3001"), std::string::npos) << flat;
 }
 
+TEST_P(Consolidated, CancellingAsksAndStopsBetweenTwoCustomersInvoices) {
+  arBill("1001", 11, "C100", "10.00");
+  arBill("2001", 21, "C200", "20.00");
+  desk.cancelProgressAt(1);
+  desk.expectBox("Cancel Operation?", "Confirm", os::Answer::Yes);
+  fs::path pdf = dir_ / "cancelled.pdf";
+  EXPECT_EQ(postThrough("03/31/2026", pdf), 1);
+  EXPECT_EQ(rows("SELECT CUSTREF FROM VXRAR1"), "C100");
+  EXPECT_EQ(rows("SELECT BILLNUMBER,ARPOSTED FROM VXRLTL81 ORDER BY BILLNUMBER"), "1001|1;2001|0");
+  std::string flat = flatText(pdf);
+  EXPECT_NE(flat.find("Not posted: the run was cancelled"), std::string::npos) << flat;
+  EXPECT_NE(flat.find("The run was cancelled"), std::string::npos) << flat;
+}
+
 TEST_P(Consolidated, ACustomersInvoiceAndTheMarksOfItsBillsAreAllOrNothing) {
   arBill("1001", 11, "C100", "150.00", {{"1", "Freight", "100.00"}, {"LIFT", "Liftgate", "50.00"}});
   arBill("1002", 12, "C100", "80.00");
