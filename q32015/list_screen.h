@@ -73,7 +73,8 @@ class ListScreen : public PVDialog {
     std::string viewModule;   // whose registered database the list reads; empty: the default one
     bool enterOpens = true;   // Enter in the list opens the current row
     bool keepWidths = false;  // column widths read at start and written at close
-    // Lists loaded a batch at a time (fill button "&Cancel" meanwhile); 0 rows: filled at once.
+    // For lists loaded a batch at a time with load() (the fill button reads "&Cancel" meanwhile):
+    // its caption otherwise, the window timer of the load and the rows of a batch.
     std::string fillCaption = "&Display";
     unsigned loadTimer = 0;
     int batchRows = 0;
