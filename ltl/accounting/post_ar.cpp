@@ -1,8 +1,8 @@
 #include "ltl/accounting/post_ar.h"
 
-#include <cctype>
 #include <cstdlib>
 
+#include "ltl/accounting/ar_invoice.h"
 #include "ltl/accounting/ar_record.h"
 #include "ltl/host/config.h"
 #include "ltl/host/guard.h"
@@ -19,18 +19,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-bool hasLetter(std::string_view text) {
-  for (char c : text)
-    if (std::isalpha(static_cast<unsigned char>(c))) return true;
-  return false;
-}
-
-// Amount text of a bill or line: "" reads as 0, as the database's NUMVAL reads it; anything else
-// must be a number.
-std::optional<q32::Money> amountOf(std::string_view text) {
-  if (q32::trim(text).empty()) return q32::Money(0);
-  return q32::Money::parse(text);
-}
+using ar::amountOf;
 
 // Posting rolls back whatever fails, so its statements need no fence of their own inside its
 // transactions (a fence costs a server round trip on each side of every statement).
@@ -370,53 +359,33 @@ bool ArPosting::postOne(const std::vector<std::string>& row, const ArModule& ar,
     return false;
   }
 
-  auto detail = [&](std::string_view description, const std::string& total, const std::string& lineCategory) {
-    ar::TransferRecord d(ar::RecordKind::Detail);
-    d.AddInvReference(invoice);
-    d.AddInvLocation("");
-    d.AddInvDescript(description);
-    d.AddQtyOrdered("1");
-    d.AddQtyShipped("1");
-    d.AddPrice(total);
-    d.AddDiscount("0");
-    d.AddEntryTotal(total);
-    d.AddCategory(lineCategory);
-    d.AddCost("");
-    d.AddQtyBackordered("");
-    d.AddTaxable("0");
-    d.AddNonStock("1");
-    d.AddPosted("0");
-    d.AddInvOrderNum("");
-    d.AddSerialNum("");
-    return d;
-  };
-
   // Accessorials with a sales account go on lines of their own; the freight line carries the rest.
-  std::vector<ar::TransferRecord> details;
-  q32::Money remaining = *amount;
-  for (const auto& line : *lines) {
-    const std::string& code = line[0];
-    if (!hasLetter(code)) continue;
-    bool found = false;
-    auto sales = salesAccount(code, found);
-    if (!sales) return false;
-    if (!found) continue;
-    std::string lineCategory = category;
-    const std::string joined = _Fmt("%s-%s", category.c_str(), sales->c_str());
-    auto known = categoryExists(joined);
-    if (!known) return false;
-    if (*known) lineCategory = joined;
-    if (lineCategory.empty()) continue;
-    auto total = amountOf(line[2]);
-    if (!total) {
-      messages_.tell(_Fmt("Amount : %s On Bill # : %s Is Invalid", line[2].c_str(), bill.c_str()),
+  std::vector<ar::ChargeLine> charges;
+  for (const auto& line : *lines) charges.push_back({line[0], line[1], line[2]});
+  ar::ChargeLookups lookups{[&](const std::string& code, bool& found, std::string& account) {
+                              auto sales = salesAccount(code, found);
+                              if (sales) account = *sales;
+                              return sales.has_value();
+                            },
+                            [&](const std::string& c, bool& exists) {
+                              auto known = categoryExists(c);
+                              if (known) exists = *known;
+                              return known.has_value();
+                            }};
+  std::vector<ar::InvoiceLine> invoiceLines;
+  std::string bad;
+  switch (ar::splitCharges(*amount, charges, category, lookups, invoiceLines, bad)) {
+    case ar::SplitResult::LookupFailed:
+      return false;
+    case ar::SplitResult::BadAmount:
+      messages_.tell(_Fmt("Amount : %s On Bill # : %s Is Invalid", bad.c_str(), bill.c_str()),
                      "Invalid Data");
       return false;
-    }
-    details.push_back(detail(line[1], total->format(2), lineCategory));
-    remaining -= *total;
+    case ar::SplitResult::Ok:
+      break;
   }
-  details.push_back(detail("", remaining.format(2), category));
+  std::vector<ar::TransferRecord> details;
+  for (const auto& l : invoiceLines) details.push_back(ar::detailRecord(invoice, l));
   for (const auto& d : details)
     if (d.failed()) {
       messages_.tell(d.error(), "Tallowmere");

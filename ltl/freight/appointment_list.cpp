@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ltl/freight/bill_record.h"
+#include "ltl/freight/bill_list.h"
 #include "ltl/freight/delivery_rules.h"
 #include "q32015/dates.h"
 #include "q32015/text.h"
@@ -13,14 +13,6 @@ namespace {
 
 std::string trimmed(std::string_view s) {
   return std::string(q32::trim(s));
-}
-
-std::optional<std::string> filterDate(const std::string& typed) {
-  const std::string t = trimmed(typed);
-  if (t.empty()) return std::string();
-  auto d = q32::makeDate(t);
-  if (!d) return std::nullopt;
-  return d->mdy();
 }
 
 }  // namespace
@@ -38,23 +30,11 @@ std::string AppointmentRow::statusText() const {
 bool loadAppointments(q32::Database& db, const AppointmentFilter& filter, std::vector<AppointmentRow>& rows,
                       q32::Failure& failure) {
   rows.clear();
-  auto from = filterDate(filter.dateFrom), to = filterDate(filter.dateTo);
-  if (!from || !to) {
-    failure.message = "Invalid Date";
-    return false;
-  }
   std::string text =
       "SELECT RECNO,BILLNUMBER,PICKUPDATE,CONNAME,CONCITY,DESTTERM,ESTDELDATE,ESTDELTIME,ESTDELSTAT "
       "FROM VXRLTL81 WHERE REQAPP = '1'";
   std::vector<q32::Value> values;
-  if (!from->empty()) {
-    text += " AND PICKUPDATE >= ?";
-    values.push_back(q32::Value::date(*from));
-  }
-  if (!to->empty()) {
-    text += " AND PICKUPDATE <= ?";
-    values.push_back(q32::Value::date(*to));
-  }
+  if (!addPickupRange(text, values, filter.dateFrom, filter.dateTo, failure)) return false;
   if (const std::string term = trimmed(filter.terminal); !term.empty()) {
     text += " AND DESTTERM = ?";
     values.push_back(q32::Value(term));
@@ -102,33 +82,17 @@ bool setAppointment(q32::Database& db, long long recno, std::string_view date, s
     return false;
   }
   const std::string mdy = q32::makeDate(trimmed(date))->mdy();
-  q32::Transaction t(db);
-  if (!t.ok()) {
-    failure = t.failure();
-    return false;
-  }
-  std::string pro;
-  {
-    auto st = db.prepare("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?", failure);
-    if (!st || !st->execute(std::vector<q32::Value>{q32::Value(recno)}, failure)) return false;
-    if (!st->next()) {
-      failure.message = "Freight Bill Not Found";
-      return false;
-    }
-    pro = trimmed(st->text(0));
-  }
-  if (!db.run(q32::Sql("UPDATE VXRLTL81 SET ESTDELDATE = ?, ESTDELTIME = ?, ESTDELSTAT = '1' WHERE RECNO = ?")
-                  .bindDate(mdy)
-                  .bind(trimmed(time))
-                  .bind(recno),
-              failure))
-    return false;
-  if (!LogEdit(db, pro, false, user, failure)) return false;
-  if (!t.commit()) {
-    failure = t.failure();
-    return false;
-  }
-  return true;
+  return changeListedBill(
+      db, recno, user,
+      [&](const std::string&, q32::Failure& f) {
+        return db.run(
+            q32::Sql("UPDATE VXRLTL81 SET ESTDELDATE = ?, ESTDELTIME = ?, ESTDELSTAT = '1' WHERE RECNO = ?")
+                .bindDate(mdy)
+                .bind(trimmed(time))
+                .bind(recno),
+            f);
+      },
+      failure);
 }
 
 }  // namespace ltl::freight

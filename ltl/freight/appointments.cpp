@@ -11,9 +11,7 @@
 #include "os/controls.h"
 #include "os/desktop.h"
 #include "q32015/dates.h"
-#include "q32015/settings.h"
 #include "q32015/text.h"
-#include "q32015/views.h"
 
 namespace ltl {
 
@@ -51,31 +49,25 @@ void refuse(os::Hwnd owner, const std::string& message, const std::string& capti
 
 }  // namespace
 
-PVappmntsDlg::PVappmntsDlg(os::Hwnd parent) : PVDialog(parent, appointmentsTemplate()) {}
+PVappmntsDlg::PVappmntsDlg(os::Hwnd parent)
+    : ListScreen(parent, appointmentsTemplate(),
+                 {.grid = ap::List,
+                  .section = ap::kGridName,
+                  .fillButton = ap::Display,
+                  .viewModule = kViewModuleName,
+                  .enterOpens = false}) {}
 
 void PVappmntsDlg::setupWindow() {
-  if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db_ = q32::databaseFor(instance);
-  if (!db_) db_ = q32::defaultDatabase();
+  ListScreen::setupWindow();
   RunDisplay();
   q32::CenterDialog(HWindow());
   os::setFocus(item(ap::DateFrom));
 }
 
 int PVappmntsDlg::RunDisplay() {
-  os::Hwnd grid = item(ap::List);
-  os::gridClearRows(grid);
-  if (!db_) return 0;
-  for (int c : {ap::DateFrom, ap::DateTo}) {
-    const std::string typed = text(*this, c);
-    if (typed.empty()) continue;
-    auto d = q32::makeDate(typed);
-    if (!d) {
-      refuse(HWindow(), "Invalid Date", "Invalid Data");
-      os::setFocus(item(c));
-      return -1;
-    }
-    setItemText(c, d->mdy());
-  }
+  os::gridClearRows(grid());
+  if (!db()) return 0;
+  if (!checkDates({ap::DateFrom, ap::DateTo})) return -1;
   freight::AppointmentFilter filter{text(*this, ap::DateFrom), text(*this, ap::DateTo),
                                     q32::upper(text(*this, ap::Terminal))};
   std::vector<freight::AppointmentRow> rows;
@@ -83,38 +75,34 @@ int PVappmntsDlg::RunDisplay() {
   bool ok;
   {
     os::WaitCursor wait;
-    ok = freight::loadAppointments(*db_, filter, rows, f);
+    ok = freight::loadAppointments(*db(), filter, rows, f);
   }
   if (!ok) {
-    refuse(HWindow(), f.text(), "Sql Failure");
+    sqlFailure(f);
     return 0;
   }
+  std::vector<Row> shown;
   for (const auto& r : rows)
-    os::gridAppendRow(grid, {r.BILLNUMBER, r.PICKUPDATE, r.CONNAME, r.CONCITY, r.DESTTERM, r.ESTDELDATE,
-                             r.ESTDELTIME, r.statusText(), std::to_string(r.RECNO)});
-  q32::settings::applyGridSort(grid, ap::kGridName);
+    shown.push_back({r.BILLNUMBER, r.PICKUPDATE, r.CONNAME, r.CONCITY, r.DESTTERM, r.ESTDELDATE, r.ESTDELTIME,
+                     r.statusText(), std::to_string(r.RECNO)});
+  fill(shown);
   return static_cast<int>(rows.size());
 }
 
-int PVappmntsDlg::currentRow() const {
-  return os::gridCurrent(item(ap::List)).row;
-}
-
 bool PVappmntsDlg::OpenRow(int row) {
-  os::Hwnd grid = item(ap::List);
-  if (row < 0 || row >= os::gridRowCount(grid)) {
+  if (!validRow(row)) {
     refuse(HWindow(), "Select a Freight Bill First", "Missing Data");
     return false;
   }
-  const std::string recno = os::gridCell(grid, row, ap::kRecnoColumn);
+  const std::string recno = os::gridCell(grid(), row, ap::kRecnoColumn);
   _ViewFreightBill(HWindow(), recno.c_str());
   return true;
 }
 
 bool PVappmntsDlg::SetAppointment(int row) {
-  os::Hwnd grid = item(ap::List);
-  if (!db_) return false;
-  if (row < 0 || row >= os::gridRowCount(grid)) {
+  os::Hwnd list = grid();
+  if (!db()) return false;
+  if (!validRow(row)) {
     refuse(HWindow(), "Select a Freight Bill First", "Missing Data");
     return false;
   }
@@ -126,53 +114,33 @@ bool PVappmntsDlg::SetAppointment(int row) {
     return false;
   }
   setItemText(ap::ApptDate, q32::makeDate(date)->mdy());
-  const long long recno = std::atoll(os::gridCell(grid, row, ap::kRecnoColumn).c_str());
+  const long long recno = std::atoll(os::gridCell(list, row, ap::kRecnoColumn).c_str());
   q32::Failure f;
-  if (!freight::setAppointment(*db_, recno, itemText(ap::ApptDate), time, VXRGetCurrentUserName(HWindow()),
+  if (!freight::setAppointment(*db(), recno, itemText(ap::ApptDate), time, VXRGetCurrentUserName(HWindow()),
                                f)) {
-    refuse(HWindow(), f.text(), "Sql Failure");
+    sqlFailure(f);
     return false;
   }
-  const std::string pro = os::gridCell(grid, row, ap::kProColumn);
+  const std::string pro = os::gridCell(list, row, ap::kProColumn);
   RunDisplay();
   // Stay on the bill just set, wherever the sort put it.
-  for (int r = 0; r < os::gridRowCount(grid); ++r)
-    if (os::gridCell(grid, r, ap::kProColumn) == pro) os::gridSetCurrent(grid, r, 0);
+  for (int r = 0; r < os::gridRowCount(list); ++r)
+    if (os::gridCell(list, r, ap::kProColumn) == pro) os::gridSetCurrent(list, r, 0);
   return true;
 }
 
-std::intptr_t PVappmntsDlg::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  switch (msg) {
-    case os::msg::Command:
-      if (os::commandCode(wParam) != os::notify::Clicked) break;
-      switch (os::commandId(wParam)) {
-        case ap::Display:
-          RunDisplay();
-          return 1;
-        case ap::Open:
-          OpenRow(currentRow());
-          return 1;
-        case ap::Set:
-          SetAppointment(currentRow());
-          return 1;
-        default:
-          break;
-      }
-      break;
-    case os::msg::GridHeaderClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      q32::settings::headerClicked(e->grid, ap::kGridName, e->column);
+std::intptr_t PVappmntsDlg::evCommand(int id, unsigned code, os::Hwnd) {
+  if (code != os::notify::Clicked) return 0;
+  switch (id) {
+    case ap::Open:
+      OpenRow(currentRow());
       return 1;
-    }
-    case os::msg::GridDoubleClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id == ap::List) OpenRow(e->row);
+    case ap::Set:
+      SetAppointment(currentRow());
       return 1;
-    }
     default:
-      break;
+      return 0;
   }
-  return PVDialog::dialogFunction(msg, wParam, lParam);
 }
 
 LTL_REGISTER_SCREEN(PVappmntsDlg);

@@ -5,10 +5,7 @@
 // under "Appointments"; a row opens the bill in the entry screen.
 #pragma once
 
-#include <memory>
-
-#include "q32015/db.h"
-#include "q32015/screen.h"
+#include "q32015/list_screen.h"
 
 namespace ltl {
 
@@ -22,7 +19,7 @@ inline constexpr const char* kGridName = "Appointments";
 inline constexpr int kProColumn = 0, kDateColumn = 5, kTimeColumn = 6, kStatusColumn = 7, kRecnoColumn = 8;
 }  // namespace appointments
 
-class PVappmntsDlg : public q32::PVDialog {
+class PVappmntsDlg : public q32::ListScreen {
  public:
   explicit PVappmntsDlg(os::Hwnd parent);
 
@@ -33,11 +30,9 @@ class PVappmntsDlg : public q32::PVDialog {
 
  protected:
   void setupWindow() override;
-  std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
-
- private:
-  int currentRow() const;
-  std::shared_ptr<q32::Database> db_;
+  std::intptr_t evCommand(int id, unsigned code, os::Hwnd control) override;
+  void display() override { RunDisplay(); }
+  void openRow(int row) override { OpenRow(row); }
 };
 
 }  // namespace ltl

@@ -12,10 +12,8 @@
 #include "ltl/platform/users.h"
 #include "os/controls.h"
 #include "os/desktop.h"
-#include "q32015/dates.h"
 #include "q32015/settings.h"
 #include "q32015/text.h"
-#include "q32015/views.h"
 
 namespace ltl {
 
@@ -54,14 +52,17 @@ std::string text(const q32::PVDialog& d, int id) {
 
 }  // namespace
 
-PVauditDlg::PVauditDlg(os::Hwnd parent) : PVDialog(parent, auditTemplate()) {}
+PVauditDlg::PVauditDlg(os::Hwnd parent)
+    : ListScreen(parent, auditTemplate(),
+                 {.grid = au::List,
+                  .section = au::kGridName,
+                  .fillButton = au::Display,
+                  .viewModule = kViewModuleName,
+                  .keepWidths = true}) {}
 
 void PVauditDlg::setupWindow() {
-  if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db_ = q32::databaseFor(instance);
-  if (!db_) db_ = q32::defaultDatabase();
+  ListScreen::setupWindow();
   os::listSelect(item(au::Mark), 0);
-  os::Hwnd grid = item(au::List);
-  q32::settings::applyGridWidths(grid, au::kGridName);
   RunDisplay();
   os::setFocus(item(au::Mark));
 }
@@ -73,24 +74,13 @@ void PVauditDlg::cleanupWindow() {
     os::Rect r = os::windowRect(frame);
     if (r.width > 0 && r.height > 0) q32::settings::saveAuditWindowSize({r.width, r.height});
   }
-  q32::settings::storeGridWidths(item(au::List), au::kGridName);
+  ListScreen::cleanupWindow();
 }
 
 int PVauditDlg::RunDisplay() {
-  os::Hwnd grid = item(au::List);
-  os::gridClearRows(grid);
-  if (!db_) return 0;
-  for (int c : {au::PickupFrom, au::PickupTo}) {
-    const std::string typed = text(*this, c);
-    if (typed.empty()) continue;
-    auto d = q32::makeDate(typed);
-    if (!d) {
-      os::messageBox(HWindow(), "Invalid Date", "Invalid Data", os::Buttons::Ok, os::Icon::Exclamation);
-      os::setFocus(item(c));
-      return -1;
-    }
-    setItemText(c, d->mdy());
-  }
+  os::gridClearRows(grid());
+  if (!db()) return 0;
+  if (!checkDates({au::PickupFrom, au::PickupTo})) return -1;
   freight::AuditFilter filter;
   filter.mark = os::listSelection(item(au::Mark)) - 1;
   filter.pickupFrom = text(*this, au::PickupFrom);
@@ -100,39 +90,34 @@ int PVauditDlg::RunDisplay() {
   bool ok;
   {
     os::WaitCursor wait;
-    ok = freight::loadAuditList(*db_, filter, rows, f);
+    ok = freight::loadAuditList(*db(), filter, rows, f);
   }
   if (!ok) {
-    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
+    sqlFailure(f);
     return 0;
   }
+  std::vector<Row> shown;
   for (const auto& r : rows)
-    os::gridAppendRow(grid, {r.BILLNUMBER, r.PICKUPDATE, r.BILLTO, r.BILLNAME, r.ORGTERM, r.DESTTERM,
-                             r.INVAMT, r.marksText(), std::to_string(r.RECNO)});
-  q32::settings::applyGridSort(grid, au::kGridName);
+    shown.push_back({r.BILLNUMBER, r.PICKUPDATE, r.BILLTO, r.BILLNAME, r.ORGTERM, r.DESTTERM, r.INVAMT,
+                     r.marksText(), std::to_string(r.RECNO)});
+  fill(shown);
   return static_cast<int>(rows.size());
 }
 
-int PVauditDlg::currentRow() const {
-  return os::gridCurrent(item(au::List)).row;
-}
-
 bool PVauditDlg::OpenRow(int row) {
-  os::Hwnd grid = item(au::List);
-  if (row < 0 || row >= os::gridRowCount(grid)) {
+  if (!validRow(row)) {
     os::messageBox(HWindow(), "Select a Freight Bill First", "Missing Data", os::Buttons::Ok,
                    os::Icon::Exclamation);
     return false;
   }
-  const std::string recno = os::gridCell(grid, row, au::kRecnoColumn);
+  const std::string recno = os::gridCell(grid(), row, au::kRecnoColumn);
   _ViewFreightBill(HWindow(), recno.c_str());
   return true;
 }
 
 bool PVauditDlg::ClearMarkOfRow(int row) {
-  os::Hwnd grid = item(au::List);
-  if (!db_) return false;
-  if (row < 0 || row >= os::gridRowCount(grid)) {
+  if (!db()) return false;
+  if (!validRow(row)) {
     os::messageBox(HWindow(), "Select a Freight Bill First", "Missing Data", os::Buttons::Ok,
                    os::Icon::Exclamation);
     return false;
@@ -148,60 +133,32 @@ bool PVauditDlg::ClearMarkOfRow(int row) {
                    os::Buttons::Ok, os::Icon::Exclamation);
     return false;
   }
-  const std::string pro = os::gridCell(grid, row, au::kProColumn);
+  const std::string pro = os::gridCell(grid(), row, au::kProColumn);
   const std::string question = "Clear " + what + " on Freight Bill " + pro + " ?";
   if (os::messageBox(HWindow(), question, "Audit", os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
     return false;
-  const long long recno = std::atoll(os::gridCell(grid, row, au::kRecnoColumn).c_str());
+  const long long recno = std::atoll(os::gridCell(grid(), row, au::kRecnoColumn).c_str());
   q32::Failure f;
-  if (!freight::clearAuditMark(*db_, recno, mark, VXRGetCurrentUserName(HWindow()), f, mayClearCredit)) {
-    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
+  if (!freight::clearAuditMark(*db(), recno, mark, VXRGetCurrentUserName(HWindow()), f, mayClearCredit)) {
+    sqlFailure(f);
     return false;
   }
   RunDisplay();
   return true;
 }
 
-std::intptr_t PVauditDlg::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  switch (msg) {
-    case os::msg::Command:
-      if (os::commandCode(wParam) != os::notify::Clicked) break;
-      switch (os::commandId(wParam)) {
-        case au::Display:
-          RunDisplay();
-          return 1;
-        case au::Open:
-          OpenRow(currentRow());
-          return 1;
-        case au::ClearMark:
-          ClearMarkOfRow(currentRow());
-          return 1;
-        default:
-          break;
-      }
-      break;
-    case os::msg::GridHeaderClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      q32::settings::headerClicked(e->grid, au::kGridName, e->column);
+std::intptr_t PVauditDlg::evCommand(int id, unsigned code, os::Hwnd) {
+  if (code != os::notify::Clicked) return 0;
+  switch (id) {
+    case au::Open:
+      OpenRow(currentRow());
       return 1;
-    }
-    case os::msg::GridDoubleClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id == au::List) OpenRow(e->row);
+    case au::ClearMark:
+      ClearMarkOfRow(currentRow());
       return 1;
-    }
-    case os::msg::GridKey: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id == au::List && e->key == os::Key::Enter) {
-        OpenRow(e->row);
-        return 1;
-      }
-      break;
-    }
     default:
-      break;
+      return 0;
   }
-  return PVDialog::dialogFunction(msg, wParam, lParam);
 }
 
 int OpenAuditWindow(os::Hwnd parent) {

@@ -9,10 +9,7 @@
 // The list's sort is kept under "Trips2" too.
 #pragma once
 
-#include <memory>
-
-#include "q32015/db.h"
-#include "q32015/screen.h"
+#include "q32015/list_screen.h"
 
 namespace ltl {
 
@@ -27,7 +24,7 @@ inline constexpr const char* kTitle = "Audit Freight Bills";
 inline constexpr int kProColumn = 0, kMarksColumn = 7, kRecnoColumn = 8;
 }  // namespace audit
 
-class PVauditDlg : public q32::PVDialog {
+class PVauditDlg : public q32::ListScreen {
  public:
   explicit PVauditDlg(os::Hwnd parent);
 
@@ -41,11 +38,9 @@ class PVauditDlg : public q32::PVDialog {
  protected:
   void setupWindow() override;
   void cleanupWindow() override;
-  std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
-
- private:
-  int currentRow() const;
-  std::shared_ptr<q32::Database> db_;
+  std::intptr_t evCommand(int id, unsigned code, os::Hwnd control) override;
+  void display() override { RunDisplay(); }
+  void openRow(int row) override { OpenRow(row); }
 };
 
 // The "Audit" export's work: brings an open audit window forward (0) or opens one (1; 0 when it

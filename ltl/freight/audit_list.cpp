@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "ltl/freight/bill_record.h"
-#include "q32015/dates.h"
+#include "ltl/freight/bill_list.h"
 #include "q32015/text.h"
 
 namespace ltl::freight {
@@ -12,15 +11,6 @@ namespace {
 
 std::string trimmed(std::string_view s) {
   return std::string(q32::trim(s));
-}
-
-// Dates typed in the filter, completed as the fields complete them; nullopt when one is not a date.
-std::optional<std::string> filterDate(const std::string& typed) {
-  const std::string t = trimmed(typed);
-  if (t.empty()) return std::string();
-  auto d = q32::makeDate(t);
-  if (!d) return std::nullopt;
-  return d->mdy();
 }
 
 std::string anyMarkClause() {
@@ -52,11 +42,6 @@ bool loadAuditList(q32::Database& db, const AuditFilter& filter, std::vector<Aud
                    q32::Failure& failure) {
   rows.clear();
   const auto& marks = auditMarks();
-  auto from = filterDate(filter.pickupFrom), to = filterDate(filter.pickupTo);
-  if (!from || !to) {
-    failure.message = "Invalid Date";
-    return false;
-  }
   std::string text = "SELECT RECNO,BILLNUMBER,PICKUPDATE,BILLTO,BILLNAME,ORGTERM,DESTTERM,INVAMT";
   for (const auto& m : marks) text += std::string(",") + m.column;
   text += " FROM VXRLTL81 WHERE ";
@@ -66,14 +51,7 @@ bool loadAuditList(q32::Database& db, const AuditFilter& filter, std::vector<Aud
   else
     text += anyMarkClause();
   std::vector<q32::Value> values;
-  if (!from->empty()) {
-    text += " AND PICKUPDATE >= ?";
-    values.push_back(q32::Value::date(*from));
-  }
-  if (!to->empty()) {
-    text += " AND PICKUPDATE <= ?";
-    values.push_back(q32::Value::date(*to));
-  }
+  if (!addPickupRange(text, values, filter.pickupFrom, filter.pickupTo, failure)) return false;
   text += " ORDER BY PICKUPDATE,BILLNUMBER";
   auto st = db.prepare(text, failure);
   if (!st || !st->execute(values, failure)) return false;
@@ -97,32 +75,16 @@ bool clearAuditMark(q32::Database& db, long long recno, int mark, std::string_vi
                     q32::Failure& failure, bool mayClearCreditLimit) {
   const auto& marks = auditMarks();
   if (mark >= static_cast<int>(marks.size())) mark = -1;
-  q32::Transaction t(db);
-  if (!t.ok()) {
-    failure = t.failure();
-    return false;
-  }
-  std::string pro;
-  {
-    auto st = db.prepare("SELECT BILLNUMBER FROM VXRLTL81 WHERE RECNO = ?", failure);
-    if (!st || !st->execute(std::vector<q32::Value>{q32::Value(recno)}, failure)) return false;
-    if (!st->next()) {
-      failure.message = "Freight Bill Not Found";
-      return false;
-    }
-    pro = trimmed(st->text(0));
-  }
   std::string set;
   for (int i = 0; i < static_cast<int>(marks.size()); ++i)
     if ((mark < 0 && (mayClearCreditLimit || i != kOverCreditLimitMark)) || i == mark)
       set += std::string(set.empty() ? "" : ",") + marks[i].column + " = '0'";
-  if (!db.run(q32::Sql("UPDATE VXRLTL81 SET " + set + " WHERE RECNO = ?").bind(recno), failure)) return false;
-  if (!LogEdit(db, pro, false, user, failure)) return false;
-  if (!t.commit()) {
-    failure = t.failure();
-    return false;
-  }
-  return true;
+  return changeListedBill(
+      db, recno, user,
+      [&](const std::string&, q32::Failure& f) {
+        return db.run(q32::Sql("UPDATE VXRLTL81 SET " + set + " WHERE RECNO = ?").bind(recno), f);
+      },
+      failure);
 }
 
 }  // namespace ltl::freight

@@ -13,11 +13,8 @@
 #include "os/desktop.h"
 #include "os/window.h"
 #include "q32015/dates.h"
-#include "q32015/db.h"
 #include "q32015/searchwin.h"
-#include "q32015/settings.h"
 #include "q32015/text.h"
-#include "q32015/views.h"
 
 namespace ltl {
 
@@ -208,15 +205,17 @@ const os::DialogTemplate& billSearchTemplate() {
 }
 
 PVsrchbillDlg::PVsrchbillDlg(os::Hwnd parent)
-    : PVDialog(parent, billSearchTemplate()),
-      load_(bsr::Grid, bsr::Display, "&Display", bsr::kLoadTimer, bsr::kBatchRows) {}
+    : ListScreen(parent, billSearchTemplate(),
+                 {.grid = bsr::Grid,
+                  .section = bsr::kNormalSection,
+                  .fillButton = bsr::Display,
+                  .viewModule = kViewModuleName,
+                  .loadTimer = bsr::kLoadTimer,
+                  .batchRows = bsr::kBatchRows}) {}
 PVsrchbillDlg::~PVsrchbillDlg() = default;
 
-const char* PVsrchbillDlg::section() const {
-  return uncompleted_ ? bsr::kDeliverySection : bsr::kNormalSection;
-}
-
 void PVsrchbillDlg::setupWindow() {
+  ListScreen::setupWindow();
   for (int id : {bsr::ConMatch, bsr::ShipMatch, bsr::ClMatch, bsr::BolMatch, bsr::ManifestMatch})
     os::listSelect(item(id), bsr::BeginsWith);
   os::listSelect(item(bsr::BillType), 0);
@@ -227,17 +226,14 @@ void PVsrchbillDlg::setupWindow() {
   os::setFocus(item(bsr::StartNum));
 }
 
-void PVsrchbillDlg::cleanupWindow() {
-  load_.stop();
-}
-
 // The title and the grid's saved sort follow the mode; the old mode keeps what it had.
 void PVsrchbillDlg::setMode(bool uncompleted) {
   uncompleted_ = uncompleted;
+  setSection(uncompleted ? bsr::kDeliverySection : bsr::kNormalSection);
   const char* title = uncompleted ? "Uncompleted Del Date/Time Freight Bill Search" : "Freight Bill Search";
   if (os::Hwnd frame = os::screenFrame(HWindow()); frame && frame != HWindow())
     os::setWindowText(frame, title);
-  q32::settings::applyGridSort(item(bsr::Grid), section());
+  applySort();
 }
 
 bsr::Criteria PVsrchbillDlg::criteria() const {
@@ -285,34 +281,15 @@ void PVsrchbillDlg::display() {
     os::setFocus(item(bsr::BillTo));
     return;
   }
-  for (int id : {bsr::StartDate, bsr::EndDate, bsr::DelDate1, bsr::DelDate2})
-    if (!dateLeft(id)) return;
+  if (!checkDates({bsr::StartDate, bsr::EndDate, bsr::DelDate1, bsr::DelDate2})) return;
   q32::Sql sql;
   std::string problem;
   if (!bsr::buildSearch(c, sql, problem)) return;  // dates were checked above
-
-  std::shared_ptr<q32::Database> db;
-  if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db = q32::databaseFor(instance);
-  if (!db) db = q32::defaultDatabase();
-  if (!db) return;
-
-  os::WaitCursor wait;
-  q32::Failure f;
-  auto st = db->prepare(sql.text(), f);
-  if (!st || !st->execute(sql.params(), f)) {
-    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
-    return;
-  }
-  std::vector<BatchedGridLoad::Row> rows;
-  while (st->next()) {
-    BatchedGridLoad::Row r(bsr::cColumnCount);
-    for (int i = 0; i < bsr::cColumnCount && i < st->columnCount(); ++i)
-      r[i] = std::string(q32::trim(st->text(i)));
-    rows.push_back(std::move(r));
-  }
-  load_.start(
-      HWindow(), std::move(rows),
-      [](const BatchedGridLoad::Row& r) -> BatchedGridLoad::Row {
+  std::vector<Row> rows;
+  if (!query(sql, rows)) return;
+  load(
+      std::move(rows),
+      [](const Row& r) -> Row {
         std::string recno = r[bsr::cRecno];
         if (auto dot = recno.find('.'); dot != std::string::npos) recno.resize(dot);
         return {r[bsr::cBillNumber],
@@ -341,8 +318,13 @@ void PVsrchbillDlg::display() {
 
 // The mode's saved sort is applied once every row is in.
 void PVsrchbillDlg::loaded() {
-  q32::settings::applyGridSort(item(bsr::Grid), section());
-  if (os::gridRowCount(item(bsr::Grid)) > 0) os::gridSetCurrent(item(bsr::Grid), 0, 0);
+  applySort();
+  if (os::gridRowCount(grid()) > 0) os::gridSetCurrent(grid(), 0, 0);
+}
+
+// Dates sort by their hidden ISO copies, not as month-first text.
+int PVsrchbillDlg::sortColumn(int shown) const {
+  return shown == 1 ? bsr::gPuDate : shown == 2 ? bsr::gDelDate : shown;
 }
 
 void PVsrchbillDlg::clearCriteria() {
@@ -352,22 +334,6 @@ void PVsrchbillDlg::clearCriteria() {
     os::listSelect(item(id), bsr::BeginsWith);
   os::listSelect(item(bsr::BillType), 0);
   os::setFocus(item(bsr::StartNum));
-}
-
-bool PVsrchbillDlg::dateLeft(int id) {
-  std::string typed(q32::trim(itemText(id)));
-  if (typed.empty()) {
-    setItemText(id, "");
-    return true;
-  }
-  auto d = q32::makeDate(typed);
-  if (!d) {
-    os::messageBox(HWindow(), "Invalid Date", "Invalid Data", os::Buttons::Ok, os::Icon::Exclamation);
-    os::setFocus(item(id));
-    return false;
-  }
-  setItemText(id, d->mdy());
-  return true;
 }
 
 void PVsrchbillDlg::lookup(int id) {
@@ -380,11 +346,14 @@ void PVsrchbillDlg::lookup(int id) {
   os::setFocus(item(id));
 }
 
+void PVsrchbillDlg::openRow(int row) {
+  if (row >= 0) viewSelected();
+}
+
 void PVsrchbillDlg::viewSelected() {
-  os::Hwnd grid = item(bsr::Grid);
-  int row = os::gridCurrent(grid).row;
-  if (row < 0 || row >= os::gridRowCount(grid)) return;
-  const std::string recno = os::gridCell(grid, row, bsr::gRecno);
+  int row = currentRow();
+  if (!validRow(row)) return;
+  const std::string recno = os::gridCell(grid(), row, bsr::gRecno);
   if (recno.empty()) return;
   auto* screen = currentScreenAs<PVvxrltl85Dlg>(ScreenKind::FreightBill);
   if (os::isItemChecked(HWindow(), bsr::MultipleWindows) || !screen) {
@@ -410,12 +379,6 @@ void PVsrchbillDlg::viewSelected() {
 std::intptr_t PVsrchbillDlg::evCommand(int id, unsigned code, os::Hwnd) {
   if (code != os::notify::Clicked) return 0;
   switch (id) {
-    case bsr::Display:
-      if (loading())
-        load_.stop();
-      else
-        display();
-      return 1;
     case bsr::Clear:
       clearCriteria();
       return 1;
@@ -440,37 +403,12 @@ std::intptr_t PVsrchbillDlg::evCommand(int id, unsigned code, os::Hwnd) {
 }
 
 std::intptr_t PVsrchbillDlg::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  switch (msg) {
-    case os::msg::Timer:
-      if (load_.onTimer(static_cast<unsigned>(wParam))) return 1;
-      break;
-    case os::msg::FieldExit: {
-      auto id = static_cast<int>(wParam);
-      if (id == bsr::StartDate || id == bsr::EndDate || id == bsr::DelDate1 || id == bsr::DelDate2)
-        return dateLeft(id) ? 0 : 1;
-      break;
-    }
-    case os::msg::GridHeaderClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id != bsr::Grid) break;
-      // Dates sort by their hidden ISO copies, not as month-first text.
-      int column = e->column == 1 ? bsr::gPuDate : e->column == 2 ? bsr::gDelDate : e->column;
-      q32::settings::headerClicked(e->grid, section(), column);
-      return 1;
-    }
-    case os::msg::GridDoubleClick:
-      if (reinterpret_cast<os::GridEvent*>(lParam)->row >= 0) viewSelected();
-      return 1;
-    case os::msg::GridKey:
-      if (reinterpret_cast<os::GridEvent*>(lParam)->key == os::Key::Enter) {
-        viewSelected();
-        return 1;
-      }
-      break;
-    default:
-      break;
+  if (msg == os::msg::FieldExit) {
+    auto id = static_cast<int>(wParam);
+    if (id == bsr::StartDate || id == bsr::EndDate || id == bsr::DelDate1 || id == bsr::DelDate2)
+      return checkDate(id) ? 0 : 1;
   }
-  return PVDialog::dialogFunction(msg, wParam, lParam);
+  return ListScreen::dialogFunction(msg, wParam, lParam);
 }
 
 LTL_REGISTER_SCREEN(PVsrchbillDlg);

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ltl/freight/grid_load.h"
+#include "q32015/list_screen.h"
 #include "q32015/quote.h"
-#include "q32015/screen.h"
 
 namespace ltl {
 
@@ -94,33 +93,30 @@ inline constexpr const char* kDeliverySection = "SearchBillsDel";
 
 const os::DialogTemplate& billSearchTemplate();
 
-class PVsrchbillDlg : public q32::PVDialog {
+class PVsrchbillDlg : public q32::ListScreen {
  public:
   explicit PVsrchbillDlg(os::Hwnd parent);
   ~PVsrchbillDlg() override;
 
   bool uncompletedMode() const { return uncompleted_; }
-  bool loading() const { return load_.loading(); }
 
  protected:
   void setupWindow() override;
-  void cleanupWindow() override;
   std::intptr_t evCommand(int id, unsigned code, os::Hwnd control) override;
   std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void display() override;
+  void openRow(int row) override;
+  int sortColumn(int shown) const override;
 
  private:
   billsearch::Criteria criteria() const;
   void setMode(bool uncompleted);
-  void display();
   void loaded();
   void clearCriteria();
   void viewSelected();
-  bool dateLeft(int id);
   void lookup(int id);
-  const char* section() const;
 
   bool uncompleted_ = false;
-  BatchedGridLoad load_;
 };
 
 }  // namespace ltl

@@ -4,13 +4,9 @@
 #include "ltl/host/module.h"
 #include "ltl/host/screens.h"
 #include "os/controls.h"
-#include "os/desktop.h"
 #include "os/window.h"
 #include "q32015/dates.h"
-#include "q32015/db.h"
-#include "q32015/settings.h"
 #include "q32015/text.h"
-#include "q32015/views.h"
 
 namespace ltl {
 
@@ -68,86 +64,59 @@ const os::DialogTemplate& viewBillsTemplate() {
 }
 
 PVviewbillDlg::PVviewbillDlg(os::Hwnd parent)
-    : PVDialog(parent, viewBillsTemplate()),
-      load_(vb::Grid, vb::Display, "&Display", vb::kLoadTimer, vb::kBatchRows) {}
+    : ListScreen(parent, viewBillsTemplate(),
+                 {.grid = vb::Grid,
+                  .section = vb::kSection,
+                  .fillButton = vb::Display,
+                  .viewModule = kViewModuleName,
+                  .loadTimer = vb::kLoadTimer,
+                  .batchRows = vb::kBatchRows}) {}
 
 void PVviewbillDlg::setupWindow() {
-  q32::settings::applyGridSort(item(vb::Grid), vb::kSection);
+  ListScreen::setupWindow();
+  applySort();
   os::setFocus(item(vb::StartDate));
 }
 
-void PVviewbillDlg::cleanupWindow() {
-  load_.stop();
-}
-
-bool PVviewbillDlg::dateLeft(int id) {
-  std::string typed(q32::trim(itemText(id)));
-  if (typed.empty()) {
-    setItemText(id, "");
-    return true;
-  }
-  auto d = q32::makeDate(typed);
-  if (!d) {
-    os::messageBox(HWindow(), "Invalid Date", "Invalid Data", os::Buttons::Ok, os::Icon::Exclamation);
-    os::setFocus(item(id));
-    return false;
-  }
-  setItemText(id, d->mdy());
-  return true;
-}
-
 void PVviewbillDlg::display() {
-  if (!dateLeft(vb::StartDate) || !dateLeft(vb::EndDate)) return;
+  if (!checkDates({vb::StartDate, vb::EndDate})) return;
   q32::Sql sql;
   std::string problem;
   if (!vb::buildList(itemText(vb::StartDate), itemText(vb::EndDate), itemText(vb::StartNum),
                      itemText(vb::EndNum), sql, problem))
     return;
-  std::shared_ptr<q32::Database> db;
-  if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db = q32::databaseFor(instance);
-  if (!db) db = q32::defaultDatabase();
-  if (!db) return;
-  os::WaitCursor wait;
-  q32::Failure f;
-  auto st = db->prepare(sql.text(), f);
-  if (!st || !st->execute(sql.params(), f)) {
-    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
-    return;
-  }
-  std::vector<BatchedGridLoad::Row> rows;
-  while (st->next()) {
-    std::string recno(q32::trim(st->text(4)));
-    if (auto dot = recno.find('.'); dot != std::string::npos) recno.resize(dot);
-    rows.push_back({std::string(q32::trim(st->text(0))), std::string(q32::trim(st->text(1))), recno});
-  }
-  load_.start(
-      HWindow(), std::move(rows),
-      [](const BatchedGridLoad::Row& r) -> BatchedGridLoad::Row {
-        return {r[0], r[1], "", r[2], q32::isoDate(r[1]).value_or("")};
+  std::vector<Row> rows;
+  if (!query(sql, rows)) return;
+  load(
+      std::move(rows),
+      [](const Row& r) -> Row {
+        std::string recno = r[4];
+        if (auto dot = recno.find('.'); dot != std::string::npos) recno.resize(dot);
+        return {r[0], r[1], "", recno, q32::isoDate(r[1]).value_or("")};
       },
-      [this] { q32::settings::applyGridSort(item(vb::Grid), vb::kSection); });
+      [this] { applySort(); });
+}
+
+int PVviewbillDlg::sortColumn(int shown) const {
+  return shown == 1 ? vb::gPuDate : shown;
+}
+
+void PVviewbillDlg::openRow(int row) {
+  if (row >= 0) viewSelected();
 }
 
 // "Sel" marks the bills opened from the list, so the clerk sees which were looked at.
 void PVviewbillDlg::viewSelected() {
-  os::Hwnd grid = item(vb::Grid);
-  int row = os::gridCurrent(grid).row;
-  if (row < 0 || row >= os::gridRowCount(grid)) return;
-  std::string recno = os::gridCell(grid, row, vb::gRecno);
+  int row = currentRow();
+  if (!validRow(row)) return;
+  std::string recno = os::gridCell(grid(), row, vb::gRecno);
   if (recno.empty()) return;
-  os::gridSetCell(grid, row, 2, "X");
+  os::gridSetCell(grid(), row, 2, "X");
   ViewNewerFreightBill(HWindow(), recno.c_str());
 }
 
 std::intptr_t PVviewbillDlg::evCommand(int id, unsigned code, os::Hwnd) {
   if (code != os::notify::Clicked) return 0;
-  if (id == vb::Display) {
-    if (load_.loading())
-      load_.stop();
-    else
-      display();
-    return 1;
-  }
   if (id == vb::View) {
     viewSelected();
     return 1;
@@ -156,31 +125,9 @@ std::intptr_t PVviewbillDlg::evCommand(int id, unsigned code, os::Hwnd) {
 }
 
 std::intptr_t PVviewbillDlg::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  switch (msg) {
-    case os::msg::Timer:
-      if (load_.onTimer(static_cast<unsigned>(wParam))) return 1;
-      break;
-    case os::msg::FieldExit:
-      if (wParam == vb::StartDate || wParam == vb::EndDate) return dateLeft(static_cast<int>(wParam)) ? 0 : 1;
-      break;
-    case os::msg::GridHeaderClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      q32::settings::headerClicked(e->grid, vb::kSection, e->column == 1 ? vb::gPuDate : e->column);
-      return 1;
-    }
-    case os::msg::GridDoubleClick:
-      if (reinterpret_cast<os::GridEvent*>(lParam)->row >= 0) viewSelected();
-      return 1;
-    case os::msg::GridKey:
-      if (reinterpret_cast<os::GridEvent*>(lParam)->key == os::Key::Enter) {
-        viewSelected();
-        return 1;
-      }
-      break;
-    default:
-      break;
-  }
-  return PVDialog::dialogFunction(msg, wParam, lParam);
+  if (msg == os::msg::FieldExit && (wParam == vb::StartDate || wParam == vb::EndDate))
+    return checkDate(static_cast<int>(wParam)) ? 0 : 1;
+  return ListScreen::dialogFunction(msg, wParam, lParam);
 }
 
 LTL_REGISTER_SCREEN(PVviewbillDlg);

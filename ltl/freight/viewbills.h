@@ -2,9 +2,8 @@
 // number range; a chosen bill opens in a new entry screen.
 #pragma once
 
-#include "ltl/freight/grid_load.h"
+#include "q32015/list_screen.h"
 #include "q32015/quote.h"
-#include "q32015/screen.h"
 
 namespace ltl {
 
@@ -25,22 +24,20 @@ bool buildList(const std::string& startDate, const std::string& endDate, const s
 
 const os::DialogTemplate& viewBillsTemplate();
 
-class PVviewbillDlg : public q32::PVDialog {
+class PVviewbillDlg : public q32::ListScreen {
  public:
   explicit PVviewbillDlg(os::Hwnd parent);
 
  protected:
   void setupWindow() override;
-  void cleanupWindow() override;
   std::intptr_t evCommand(int id, unsigned code, os::Hwnd control) override;
   std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+  void display() override;
+  void openRow(int row) override;
+  int sortColumn(int shown) const override;
 
  private:
-  void display();
   void viewSelected();
-  bool dateLeft(int id);
-
-  BatchedGridLoad load_;
 };
 
 }  // namespace ltl

@@ -6,10 +6,7 @@
 #include "ltl/manifests/manifest_reports.h"
 #include "os/controls.h"
 #include "os/desktop.h"
-#include "q32015/dates.h"
-#include "q32015/settings.h"
 #include "q32015/text.h"
-#include "q32015/views.h"
 
 namespace ltl {
 
@@ -45,11 +42,15 @@ std::string text(const q32::PVDialog& d, int id) {
 
 }  // namespace
 
-PVvxrltl97Dlg::PVvxrltl97Dlg(os::Hwnd parent) : PVDialog(parent, searchTemplate()) {}
+PVvxrltl97Dlg::PVvxrltl97Dlg(os::Hwnd parent)
+    : ListScreen(parent, searchTemplate(),
+                 {.grid = ms::List,
+                  .section = ms::kGridName,
+                  .fillButton = ms::Search,
+                  .viewModule = kViewModuleName}) {}
 
 void PVvxrltl97Dlg::setupWindow() {
-  if (q32::InstanceHandle instance = q32::viewInstance(kViewModuleName)) db_ = q32::databaseFor(instance);
-  if (!db_) db_ = q32::defaultDatabase();
+  ListScreen::setupWindow();
   for (int c : {ms::Delivery, ms::LineHaul, ms::DockCheck}) os::checkItem(HWindow(), c, true);
   q32::CenterDialog(HWindow());
   os::setFocus(item(ms::DateFrom));
@@ -93,20 +94,9 @@ std::string PVvxrltl97Dlg::criteriaText() const {
 }
 
 int PVvxrltl97Dlg::RunSearch() {
-  os::Hwnd grid = item(ms::List);
-  os::gridClearRows(grid);
-  if (!db_ || searching_) return 0;
-  for (int c : {ms::DateFrom, ms::DateTo}) {
-    const std::string typed = text(*this, c);
-    if (typed.empty()) continue;
-    auto d = q32::makeDate(typed);
-    if (!d) {
-      os::messageBox(HWindow(), "Invalid Date", "Invalid Data", os::Buttons::Ok, os::Icon::Exclamation);
-      os::setFocus(item(c));
-      return 0;
-    }
-    setItemText(c, d->mdy());
-  }
+  os::gridClearRows(grid());
+  if (!db() || searching_) return 0;
+  if (!checkDates({ms::DateFrom, ms::DateTo})) return 0;
   std::vector<manifests::SearchRow> rows;
   q32::Failure f;
   searching_ = true;
@@ -116,71 +106,43 @@ int PVvxrltl97Dlg::RunSearch() {
   {
     os::WaitCursor wait;
     // "&Stop" sets the flag the search looks at between rows.
-    ok = manifests::searchManifests(*db_, criteria(), rows, f, [&] { return stopAsked_; });
+    ok = manifests::searchManifests(*db(), criteria(), rows, f, [&] { return stopAsked_; });
   }
   searching_ = false;
   os::enableWindow(item(ms::Stop), false);
   if (!ok) {
-    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
+    sqlFailure(f);
     return 0;
   }
+  std::vector<Row> shown;
   for (const auto& r : rows)
-    os::gridAppendRow(grid, {r.REFERENCE, r.ENTDATE, r.MNFSTTYPE, r.ORIGTERM, r.DESTTERM, r.TRACTOR, r.DRIVER,
-                             r.DRVROUTE, r.RECNO, r.history ? "H" : ""});
-  q32::settings::applyGridSort(grid, ms::kGridName);
+    shown.push_back({r.REFERENCE, r.ENTDATE, r.MNFSTTYPE, r.ORIGTERM, r.DESTTERM, r.TRACTOR, r.DRIVER,
+                     r.DRVROUTE, r.RECNO, r.history ? "H" : ""});
+  fill(shown);
   if (rows.size() == 1) OpenRow(0);
   return static_cast<int>(rows.size());
 }
 
 bool PVvxrltl97Dlg::OpenRow(int row) {
-  os::Hwnd grid = item(ms::List);
-  if (row < 0 || row >= os::gridRowCount(grid)) return false;
-  const std::string recno = os::gridCell(grid, row, ms::kRecnoColumn);
-  const bool history = os::gridCell(grid, row, ms::kHistoryColumn) == "H";
+  if (!validRow(row)) return false;
+  const std::string recno = os::gridCell(grid(), row, ms::kRecnoColumn);
+  const bool history = os::gridCell(grid(), row, ms::kHistoryColumn) == "H";
   return (history ? CreateViewManifestHistory(HWindow(), recno.c_str())
                   : CreateViewManifest(HWindow(), recno.c_str())) != 0;
 }
 
-std::intptr_t PVvxrltl97Dlg::dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
-  switch (msg) {
-    case os::msg::Command:
-      if (os::commandCode(wParam) != os::notify::Clicked) break;
-      switch (os::commandId(wParam)) {
-        case ms::Search:
-          RunSearch();
-          return 1;
-        case ms::Stop:
-          stopAsked_ = true;
-          return 1;
-        case ms::Print:
-          manifests::callReport(HWindow(), "DoManifestSearch", criteriaText());
-          return 1;
-        default:
-          break;
-      }
-      break;
-    case os::msg::GridHeaderClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      q32::settings::headerClicked(e->grid, ms::kGridName, e->column);
+std::intptr_t PVvxrltl97Dlg::evCommand(int id, unsigned code, os::Hwnd) {
+  if (code != os::notify::Clicked) return 0;
+  switch (id) {
+    case ms::Stop:
+      stopAsked_ = true;
       return 1;
-    }
-    case os::msg::GridDoubleClick: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id == ms::List) OpenRow(e->row);
+    case ms::Print:
+      manifests::callReport(HWindow(), "DoManifestSearch", criteriaText());
       return 1;
-    }
-    case os::msg::GridKey: {
-      auto* e = reinterpret_cast<os::GridEvent*>(lParam);
-      if (e->id == ms::List && e->key == os::Key::Enter) {
-        OpenRow(e->row);
-        return 1;
-      }
-      break;
-    }
     default:
-      break;
+      return 0;
   }
-  return PVDialog::dialogFunction(msg, wParam, lParam);
 }
 
 LTL_REGISTER_SCREEN(PVvxrltl97Dlg);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ltl/manifests/manifest_service.h"
-#include "q32015/screen.h"
+#include "q32015/list_screen.h"
 
 namespace ltl {
 
@@ -24,7 +24,7 @@ inline constexpr const char* kGridName = "ManifestSrch";
 inline constexpr int kRecnoColumn = 8, kHistoryColumn = 9;
 }  // namespace manifest_search
 
-class PVvxrltl97Dlg : public q32::PVDialog {
+class PVvxrltl97Dlg : public q32::ListScreen {
  public:
   explicit PVvxrltl97Dlg(os::Hwnd parent);
 
@@ -37,12 +37,13 @@ class PVvxrltl97Dlg : public q32::PVDialog {
 
  protected:
   void setupWindow() override;
-  std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+  std::intptr_t evCommand(int id, unsigned code, os::Hwnd control) override;
+  void display() override { RunSearch(); }
+  void openRow(int row) override { OpenRow(row); }
 
  private:
   manifests::SearchCriteria criteria() const;
 
-  std::shared_ptr<q32::Database> db_;
   bool searching_ = false, stopAsked_ = false;
 };
 

@@ -729,89 +729,141 @@ Made repetitivePickups(q32::Database& db, const std::string& filter) {
 
 // ---- posting reports --------------------------------------------------------------------------
 
-Made arTransfer(q32::Database& db, const std::string& run, const std::string& title) {
+namespace {
+
+// What differs between the posting runs' reports; the rest (the run's rows in a table with each
+// row's validation message, and the counts and sums a clerk checks before posting) is one routine.
+struct TransferReport {
+  const char* kind;          // file name: "ar-transfer"
+  const char* statement;     // the run's work rows, the run number bound
+  const char* defaultTitle;  // when the caller gives none
+  const char* items;         // "Bills", "Payments"
+  const char* none;          // said when the run has no rows: "... in posting run "
+  const char* amount;        // the amount column of the work table
+  bool noTableIsEmpty;       // the run makes its work table: before any run there is none
+  std::vector<Column> columns;
+  std::vector<std::string> (*cells)(const Row&);  // the table's cells but the last, the error
+};
+
+Made transferReport(q32::Database& db, const std::string& run, const std::string& title,
+                    const TransferReport& spec) {
   std::string key = trim(run);
-  Made m = start(db, "ar-transfer", key);
+  Made m = start(db, spec.kind, key);
   std::vector<Row> rows;
   q32::Failure f;
-  if (!select(
-          db,
-          q32::Sql("SELECT BILLNUM,INVAMT,ARACCOUNT,BILLREF,BILLNAME,ERRORMSG,PONUMBER,PUDATE FROM VXRLTLT1 "
-                   "WHERE LINK = ? ORDER BY BILLNUM")
-              .bind(key),
-          rows, f))
-    return failure(std::move(m), f);
-  if (rows.empty()) return nothing(std::move(m), "There are no freight bills in posting run " + key + ".");
+  const bool read = select(db, q32::Sql(spec.statement).bind(key), rows, f);
+  if (!read && !spec.noTableIsEmpty) return failure(std::move(m), f);
+  if (rows.empty()) return nothing(std::move(m), spec.none + key + ".");
   Document& doc = *m.doc;
-  doc.section(trim(title).empty() ? "A/R Transfer" : trim(title), "Run " + key);
-  doc.table({{"Bill #", 50, Align::Left, 1},
-             {"Date", 62, Align::Left, 1},
-             {"Bill To", 50, Align::Left, 1},
-             {"Name", 100, Align::Left, 2},
-             {"PO #", 50, Align::Left, 1},
-             {"A/R Cat", 40, Align::Left, 1},
-             {"Amount", 60, Align::Right, 1},
-             {"Error", 0, Align::Left, 4}});
+  doc.section(trim(title).empty() ? spec.defaultTitle : trim(title), "Run " + key);
+  doc.table(spec.columns);
   q32::Decimal total, good;
   int errors = 0;
   for (const Row& r : rows) {
     std::string err = get(r, "ERRORMSG");
-    total += num(get(r, "INVAMT"));
+    total += num(get(r, spec.amount));
     if (err.empty())
-      good += num(get(r, "INVAMT"));
+      good += num(get(r, spec.amount));
     else
       ++errors;
-    doc.row({get(r, "BILLNUM"), get(r, "PUDATE"), get(r, "BILLREF"), get(r, "BILLNAME"), get(r, "PONUMBER"),
-             get(r, "ARACCOUNT"), money(get(r, "INVAMT")), err});
+    std::vector<std::string> cells = spec.cells(r);
+    cells.push_back(err);
+    doc.row(cells);
   }
   doc.endTable();
   m.items = static_cast<int>(rows.size());
-  doc.totals({{"Bills", std::to_string(rows.size())},
-              {"Bills with errors", std::to_string(errors)},
+  doc.totals({{spec.items, std::to_string(rows.size())},
+              {std::string(spec.items) + " with errors", std::to_string(errors)},
               {"Amount without errors", money(good.format(2))},
               {"Total Amount", money(total.format(2))}});
   return m;
 }
 
+}  // namespace
+
+Made arTransfer(q32::Database& db, const std::string& run, const std::string& title) {
+  static const TransferReport spec{
+      "ar-transfer",
+      "SELECT BILLNUM,INVAMT,ARACCOUNT,BILLREF,BILLNAME,ERRORMSG,PONUMBER,PUDATE FROM VXRLTLT1 WHERE LINK = "
+      "? "
+      "ORDER BY BILLNUM",
+      "A/R Transfer",
+      "Bills",
+      "There are no freight bills in posting run ",
+      "INVAMT",
+      false,
+      {{"Bill #", 50, Align::Left, 1},
+       {"Date", 62, Align::Left, 1},
+       {"Bill To", 50, Align::Left, 1},
+       {"Name", 100, Align::Left, 2},
+       {"PO #", 50, Align::Left, 1},
+       {"A/R Cat", 40, Align::Left, 1},
+       {"Amount", 60, Align::Right, 1},
+       {"Error", 0, Align::Left, 4}},
+      [](const Row& r) -> std::vector<std::string> {
+        return {get(r, "BILLNUM"),  get(r, "PUDATE"),    get(r, "BILLREF"),      get(r, "BILLNAME"),
+                get(r, "PONUMBER"), get(r, "ARACCOUNT"), money(get(r, "INVAMT"))};
+      }};
+  return transferReport(db, run, title, spec);
+}
+
 Made apTransfer(q32::Database& db, const std::string& run, const std::string& title) {
-  std::string key = trim(run);
-  Made m = start(db, "ap-transfer", key);
-  std::vector<Row> rows;
-  q32::Failure f;
-  if (!select(db, q32::Sql("SELECT * FROM VXRLTLT2 WHERE LINK = ? ORDER BY VENDREF, BILLNUM").bind(key), rows,
-              f)) {
-    // The run makes its work table; before any run there is none, and so nothing to print.
-    return nothing(std::move(m), "There are no vendor payments in posting run " + key + ".");
-  }
-  if (rows.empty()) return nothing(std::move(m), "There are no vendor payments in posting run " + key + ".");
+  static const TransferReport spec{"ap-transfer",
+                                   "SELECT * FROM VXRLTLT2 WHERE LINK = ? ORDER BY VENDREF, BILLNUM",
+                                   "A/P Transfer",
+                                   "Payments",
+                                   "There are no vendor payments in posting run ",
+                                   "VENDAMT",
+                                   true,
+                                   {{"Vendor", 46, Align::Left, 1},
+                                    {"Name", 90, Align::Left, 2},
+                                    {"Bill #", 52, Align::Left, 1},
+                                    {"Invoice", 56, Align::Left, 1},
+                                    {"Inv Date", 62, Align::Left, 1},
+                                    {"Expense Acct", 50, Align::Left, 2},
+                                    {"Amount", 56, Align::Right, 1},
+                                    {"Error", 0, Align::Left, 4}},
+                                   [](const Row& r) -> std::vector<std::string> {
+                                     return {get(r, "VENDREF"),       get(r, "VENDNAME"), get(r, "BILLNUM"),
+                                             get(r, "INVNUM"),        get(r, "INVDATE"),  get(r, "ENTRYACC"),
+                                             money(get(r, "VENDAMT"))};
+                                   }};
+  return transferReport(db, run, title, spec);
+}
+
+Made consolidatedPosting(q32::Database& db, const ConsolidatedRun& run) {
+  Made m = start(db, "ar-consolidated", run.throughDate);
+  if (run.invoices.empty())
+    return nothing(std::move(m),
+                   "No freight bills picked up through " + run.throughDate + " are ready for A/R.");
   Document& doc = *m.doc;
-  doc.section(trim(title).empty() ? "A/P Transfer" : trim(title), "Run " + key);
-  doc.table({{"Vendor", 46, Align::Left, 1},
-             {"Name", 90, Align::Left, 2},
-             {"Bill #", 52, Align::Left, 1},
-             {"Invoice", 56, Align::Left, 1},
-             {"Inv Date", 62, Align::Left, 1},
-             {"Expense Acct", 50, Align::Left, 2},
-             {"Amount", 56, Align::Right, 1},
-             {"Error", 0, Align::Left, 4}});
-  q32::Decimal total, good;
-  int errors = 0;
-  for (const Row& r : rows) {
-    std::string err = get(r, "ERRORMSG");
-    total += num(get(r, "VENDAMT"));
-    if (err.empty())
-      good += num(get(r, "VENDAMT"));
-    else
-      ++errors;
-    doc.row({get(r, "VENDREF"), get(r, "VENDNAME"), get(r, "BILLNUM"), get(r, "INVNUM"), get(r, "INVDATE"),
-             get(r, "ENTRYACC"), money(get(r, "VENDAMT")), err});
+  doc.section("Consolidated Posting To A/R", "Picked up through " + run.throughDate);
+  doc.table({{"Customer", 56, Align::Left, 1},
+             {"Name", 100, Align::Left, 2},
+             {"Invoice #", 56, Align::Left, 1},
+             {"Bill #", 56, Align::Left, 1},
+             {"PU Date", 62, Align::Left, 1},
+             {"Amount", 60, Align::Right, 1},
+             {"Posted / Error", 0, Align::Left, 4}});
+  q32::Decimal posted;
+  int billsKept = 0;
+  for (const auto& inv : run.invoices) {
+    for (const auto& b : inv.bills) {
+      std::string status = inv.posted ? "Posted" : !b.error.empty() ? b.error : inv.error;
+      doc.row({inv.customer, inv.name, inv.invoice, b.bill, b.pickupDate, money(b.amount), status});
+      if (!inv.posted) ++billsKept;
+      ++m.items;
+    }
+    if (inv.posted) posted += num(inv.total);
+    doc.row({"", "", inv.invoice, "", inv.posted ? "Invoice" : "Not posted", money(inv.total), ""}, true);
   }
   doc.endTable();
-  m.items = static_cast<int>(rows.size());
-  doc.totals({{"Payments", std::to_string(rows.size())},
-              {"Payments with errors", std::to_string(errors)},
-              {"Amount without errors", money(good.format(2))},
-              {"Total Amount", money(total.format(2))}});
+  doc.totals({{"Invoices Posted", std::to_string(run.posted())},
+              {"Bills Posted", std::to_string(run.billsPosted())},
+              {"Bills Not Posted", std::to_string(billsKept)},
+              {"Amount Posted", money(posted.format(2))}});
+  if (run.cancelled)
+    doc.paragraph("The run was cancelled; the customers not posted are left for the next run.");
   return m;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "q32015/db.h"
+#include "siblings/q32ltlr/consolidated.h"
 #include "siblings/q32ltlr/layout.h"
 
 namespace ltlr {
@@ -41,6 +42,9 @@ Made pickupList(q32::Database& db, const std::string& start, const std::string& 
 Made repetitivePickups(q32::Database& db, const std::string& filter);
 Made arTransfer(q32::Database& db, const std::string& run, const std::string& title);
 Made apTransfer(q32::Database& db, const std::string& run, const std::string& title);
+// What a consolidated posting run did: each customer's invoice with its bills, or why it was not
+// posted.
+Made consolidatedPosting(q32::Database& db, const ConsolidatedRun& run);
 // The open payment authorizations; a vendor reference narrows them to that vendor.
 Made payAuthorizations(q32::Database& db, const std::string& vendor);
 Made quote(q32::Database& db, const std::string& reference);

@@ -3,11 +3,16 @@
 // names nothing gets a message and no document. Every call is also recorded in the call log with
 // where its document went.
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 #include "ltl/platform/siblings.h"
 #include "os/desktop.h"
+#include "os/modules.h"
+#include "q32015/dates.h"
+#include "q32015/text.h"
 #include "siblings/common/calllog.h"
 #include "siblings/common/support.h"
 #include "siblings/q32ltlr/documents.h"
@@ -168,10 +173,77 @@ extern "C" int SetReportStart(const char* throughDate) {
   return setPending("SetReportStart", &Pending::throughDate, throughDate);
 }
 
+// The receivables module's transfer functions, told when they cannot be had.
+static std::optional<ltlr::ArFunctions> receivables(os::Hwnd parent) {
+  os::ModuleHandle h = os::hostModuleHandle(parent, ltl::sib::kReceivables);
+  if (!h) h = os::loadModule(ltl::sib::kReceivables);
+  if (!h) {
+    os::messageBox(parent, "Unable to load DLL Q32AR.DLL", "Tallowmere", os::Buttons::Ok, os::Icon::Stop);
+    return std::nullopt;
+  }
+  ltlr::ArFunctions ar;
+  ar.header = os::getProc<ltl::sib::VXRARTransferInvoiceHeaderFn*>(h, "VXRARTransferInvoiceHeader");
+  ar.detail = os::getProc<ltl::sib::VXRARTransferInvoiceDetailFn*>(h, "VXRARTransferInvoiceDetail");
+  ar.finish = os::getProc<ltl::sib::VXRARTransferInvoiceFinishFn*>(h, "VXRARTransferInvoiceFinish");
+  if (!ar.header || !ar.detail || !ar.finish) {
+    os::messageBox(parent, "Unable to run A/R transfer Q32AR.DLL", "Report Error", os::Buttons::Ok,
+                   os::Icon::Exclamation);
+    return std::nullopt;
+  }
+  return ar;
+}
+
+// One invoice per customer for the ready bills picked up through the date SetReportStart left,
+// then the report of what was posted (siblings/q32ltlr/consolidated.h says how).
 extern "C" int PostARConsolidated(os::Hwnd parent) {
   CallRecord r(kModule, "PostARConsolidated");
-  r.window(parent).note("through " + sib::quoted(pendingValue(&Pending::throughDate)));
-  return r.result(1, "nothing posted: consolidated posting is not part of this installation");
+  const std::string through = pendingValue(&Pending::throughDate);
+  r.window(parent).note("through " + sib::quoted(through));
+  auto date = q32::makeDate(q32::trim(through));
+  if (!date) {
+    os::messageBox(parent, "Please Enter a Through Date", "Tallowmere", os::Buttons::Ok,
+                   os::Icon::Exclamation);
+    return r.note("no through date").result(0, "nothing posted");
+  }
+  auto db = sib::database();
+  if (!db) {
+    os::messageBox(parent, "No database is open, so there is nothing to post.", kCaption, os::Buttons::Ok,
+                   os::Icon::Exclamation);
+    return r.note("no database is open").result(0, "nothing posted");
+  }
+  auto ar = receivables(parent);
+  if (!ar) return r.note("no receivables module").result(0, "nothing posted");
+  ltlr::ConsolidatedRun run;
+  try {
+    // A long run: the progress window says whose invoice is made, and Cancel stops between two.
+    std::unique_ptr<os::Progress> progress = os::desktop().openProgress("Posting Freight Bills", parent);
+    auto step = [&](long done, long customers, const std::string& customer) {
+      progress->setRange(0, customers);
+      progress->setPosition(done);
+      progress->setText("Posting Customer : " + customer);
+      if (!progress->cancelRequested()) return true;
+      if (os::messageBox(parent, "Cancel Operation?", "Confirm", os::Buttons::YesNo, os::Icon::Question) ==
+          os::Answer::Yes)
+        return false;
+      progress->clearCancel();
+      return true;
+    };
+    run = ltlr::postConsolidated(*db, date->mdy(), *ar, parent, step);
+  } catch (const std::exception& e) {  // nothing may cross the export
+    run.error = e.what();
+  }
+  if (!run.error.empty()) {
+    os::messageBox(parent, run.error, "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
+    return r.note("failed: " + run.error).result(0, "nothing posted");
+  }
+  if (run.invoices.empty()) {
+    os::messageBox(parent, "No Records Match", "Tallowmere", os::Buttons::Ok, os::Icon::Exclamation);
+    return r.note("no bills ready").result(1, "nothing posted");
+  }
+  if (run.cancelled) r.note("cancelled");
+  r.note(std::to_string(run.posted()) + " of " + std::to_string(run.invoices.size()) +
+         " invoices posted with " + std::to_string(run.billsPosted()) + " bills");
+  return print(r, parent, [&](q32::Database& d) { return ltlr::consolidatedPosting(d, run); });
 }
 
 extern "C" int DoARTransferReport(os::Hwnd parent, const char* run, const char* title, const char* extra) {

@@ -3,10 +3,21 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ltl/accounting/post_ar_screens.h"
 #include "ltl/platform/siblings.h"
 #include "os/driver.h"
 #include "siblings/q32tr/trucking.h"
 #include "tests/siblings/fixture.h"
+
+// For the leak checker of sanitizer builds: the report module prints through Qt, and what the font
+// library keeps for the life of the process is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libdbus\n";
+}
 
 namespace {
 
@@ -72,6 +83,39 @@ TEST_P(WithModule, TheModulesTableCopyReachesTheTrucking2Module) {
   EXPECT_EQ(copy(frame_, "LIMITS2", "VXRAR51", ""), 1);
   exec({"INSERT INTO LIMITS2 (REFERENCE,CREDITLMT,RECNO) VALUES ('C1','5',1)"});
   EXPECT_EQ(scalar("SELECT CREDITLMT FROM LIMITS2"), "5");
+}
+
+TEST_P(WithModule, ConsolidatedPostingFromThePostingScreenInvoicesEachCustomerOnce) {
+  exec({"INSERT INTO VXRLTL20 (ARTRANDATE,RECNO) VALUES ('0',1)",
+        "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('C100','Acme Freight',1)",
+        "INSERT INTO VXRAR50 (REFERENCE,NAME,RECNO) VALUES ('C200','Beta Supply',2)",
+        "INSERT INTO VXRAR59 (REFERENCE,DESCRIPT,RECNO) VALUES ('4000','Freight',1)"});
+  const char* bills[][3] = {{"1001", "C100", "10.00"}, {"1002", "C100", "20.00"}, {"2001", "C200", "5.00"}};
+  int recno = 0;
+  for (auto& b : bills)
+    exec({std::string("INSERT INTO VXRLTL81 (BILLNUMBER,BILLTO,BILLNAME,BILLAMT,ARACCOUNT,ARREADY,ARPOSTED,"
+                      "PICKUPDATE,RECNO) VALUES ('") +
+          b[0] + "','" + b[1] + "','" + b[1] + "','" + b[2] + "','4000','1','0',{03/02/2026}," +
+          std::to_string(++recno) + ")"});
+  // The report of what was posted goes to a file of the test's own.
+  const std::filesystem::path pdf =
+      std::filesystem::temp_directory_path() / ("consolidated-" + std::to_string(getpid()) + ".pdf");
+  auto output = os::getProc<int (*)(const char*)>(sibtest::load(ltl::sib::kReports), "LTLR_SetOutputFile");
+  ASSERT_NE(output, nullptr);
+  output(pdf.c_str());
+
+  ASSERT_EQ(ltlExport<int(os::Hwnd)>("CreatePostAr")(frame_), 1);
+  os::Driver w = os::Driver::active();
+  w.type(ltl::postar::ThroughDate, "03/31/2026");
+  w.press(ltl::postar::Consolidated);
+  output(nullptr);
+
+  EXPECT_EQ(ltltest::flat(query("SELECT CUSTREF,INVAMT FROM VXRAR1 ORDER BY CUSTREF")),
+            "C100|30.00;C200|5.00");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRAR2"), "3");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81 WHERE ARPOSTED = '1'"), "3");
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  std::filesystem::remove(pdf);
 }
 
 LTL_ENGINES(WithModule);
