@@ -35,13 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using os::Answer;
 
-// Entries whose screens are being built on another branch: on this one they open nothing yet, and
-// the walk expects exactly that. Empty the list when those screens arrive; the walk then expects
-// the windows named in the table below.
-const std::set<std::string> kBuiltOnAnotherBranch = {
-    "Recurring Bills",  // the recurring menu screen
-};
-
 class MenuWalk;
 
 // What one menu entry does when picked.
@@ -169,7 +162,7 @@ class MenuWalk : public ::testing::TestWithParam<q32::Engine> {
         ADD_FAILURE() << "the walk does not know this entry";
         continue;
       }
-      pick(exportName, kBuiltOnAnotherBranch.count(label) ? Expect{} : it->second);
+      pick(exportName, it->second);
     }
     return seen;
   }
