@@ -100,8 +100,10 @@ static_assert(LTL_ANSWER_NO == static_cast<int>(Answer::No) &&
               LTL_ANSWER_RETRY == static_cast<int>(Answer::Retry));
 static_assert(LTL_BUTTONS_RETRY_CANCEL == static_cast<int>(Buttons::RetryCancel));
 static_assert(LTL_ICON_STOP == static_cast<int>(Icon::Stop));
-static_assert(LTL_ENTRY_PROGRESS == static_cast<int>(EntryKind::Progress));
-static_assert(LTL_KIND_TAB == static_cast<int>(Kind::Tab) && LTL_KIND_EDIT == static_cast<int>(Kind::Edit));
+static_assert(LTL_ENTRY_PROGRESS == static_cast<int>(EntryKind::Progress) &&
+              LTL_ENTRY_FILE_DIALOG == static_cast<int>(EntryKind::FileDialog));
+static_assert(LTL_KIND_TAB == static_cast<int>(Kind::Tab) && LTL_KIND_EDIT == static_cast<int>(Kind::Edit) &&
+              LTL_KIND_PICTURE == static_cast<int>(Kind::Picture));
 
 }  // namespace
 

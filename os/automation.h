@@ -100,7 +100,8 @@ enum {
   LTL_ENTRY_POPUP_MENU = 2,
   LTL_ENTRY_DIALOG = 3,
   LTL_ENTRY_BEEP = 4,
-  LTL_ENTRY_PROGRESS = 5
+  LTL_ENTRY_PROGRESS = 5,
+  LTL_ENTRY_FILE_DIALOG = 6
 };
 
 /* Control kinds (ltl_control_info.kind). */
@@ -118,7 +119,8 @@ enum {
   LTL_KIND_BUTTON,
   LTL_KIND_GROUP_BOX,
   LTL_KIND_GRID,
-  LTL_KIND_TAB
+  LTL_KIND_TAB,
+  LTL_KIND_PICTURE
 };
 
 typedef struct ltl_control_info {
