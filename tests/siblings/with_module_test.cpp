@@ -3,8 +3,14 @@
 // folder.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+
 #include "ltl/platform/siblings.h"
 #include "os/driver.h"
+#include "siblings/q32scan/images.h"
+#include "siblings/q32scan/window.h"
 #include "siblings/q32tr/trucking.h"
 #include "tests/siblings/fixture.h"
 
@@ -72,6 +78,33 @@ TEST_P(WithModule, TheModulesTableCopyReachesTheTrucking2Module) {
   EXPECT_EQ(copy(frame_, "LIMITS2", "VXRAR51", ""), 1);
   exec({"INSERT INTO LIMITS2 (REFERENCE,CREDITLMT,RECNO) VALUES ('C1','5',1)"});
   EXPECT_EQ(scalar("SELECT CREDITLMT FROM LIMITS2"), "5");
+}
+
+TEST_P(WithModule, TheBillScreensImagesButtonOpensTheBillsImages) {
+  exec(
+      {"INSERT INTO VXRLTL81 (BILLNUMBER,RECNO,BILLTO,CONSRCH,SHIPSRCH) VALUES "
+       "('5000',50,'ACME01','C','C')"});
+  const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "with-module-receipt.png";
+  QImage receipt(30, 20, QImage::Format_ARGB32);
+  receipt.fill(QColor(Qt::white));
+  ASSERT_TRUE(receipt.save(QString::fromStdString(png.string()), "PNG"));
+  std::string error;
+  auto file = sib::scan::readImageFile(png, error);
+  ASSERT_TRUE(file) << error;
+  q32::Failure f;
+  ASSERT_TRUE(sib::scan::addImage(db(), "LTL", "FB", "5000", *file, "clerk", f)) << f.text();
+  std::filesystem::remove(png);
+
+  ASSERT_EQ(ltlExport<int(os::Hwnd, const char*)>("ViewNewerFreightBill")(frame_, "50"), 1);
+  os::Driver bill = os::Driver::active();
+  constexpr int kImages = 386;  // the bill screen's "Ima&ges"
+  desk.advanceTime(900);
+  EXPECT_EQ(bill.text(kImages), "") << "a bill with images blinks";
+  bill.press(kImages);
+  os::Driver images = os::Driver::active();
+  EXPECT_EQ(images.caption(), "Scanned Images - Freight Bill 5000");
+  EXPECT_EQ(images.grid(sib::scan::imageswin::List).cell(0, 0), "with-module-receipt.png");
+  EXPECT_EQ(images.pictureSize(sib::scan::imageswin::Picture), (os::Size{30, 20}));
 }
 
 LTL_ENGINES(WithModule);
