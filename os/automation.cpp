@@ -281,6 +281,17 @@ int ltl_grid_size(ltl_hwnd w, int id, int* rows, int* columns) {
   });
 }
 
+int ltl_picture_size(ltl_hwnd w, int id, int* width, int* height) {
+  if (!width || !height) return LTL_E_ARGUMENT;
+  return onControl(w, id, [&](Hwnd c) -> int {
+    if (kind(c) != Kind::Picture) return LTL_E_WRONG_KIND;
+    const Size s = pictureSize(c);
+    *width = s.width;
+    *height = s.height;
+    return LTL_OK;
+  });
+}
+
 int ltl_grid_cell(ltl_hwnd w, int id, int row, int column, char* buf, size_t size) {
   return onGrid(w, id, [&](Hwnd g) -> int {
     if (row < 0 || row >= gridRowCount(g) || column < 0 || column >= gridColumnCount(g))
@@ -336,6 +347,13 @@ int ltl_always_answer(const char* text, const char* caption, int answer) {
 int ltl_expect_input(const char* text, const char* title) {
   return onHeadless([&](HeadlessDesktop& h) -> int {
     h.expectInput(text ? std::optional<std::string>(text) : std::nullopt, std::string(sv(title)));
+    return LTL_OK;
+  });
+}
+
+int ltl_expect_file(const char* path, const char* title) {
+  return onHeadless([&](HeadlessDesktop& h) -> int {
+    h.expectFile(path ? std::optional<std::string>(path) : std::nullopt, std::string(sv(title)));
     return LTL_OK;
   });
 }

@@ -1,7 +1,7 @@
 -- The scanned images themselves. They are kept in the database, not in files of one workstation,
--- so that every workstation on a shared database sees them: the image file's bytes in Base64, cut
--- into parts read back in PARTNO order. SCANRECNO is the RECNO of the image's VXRSCAN row, whose
--- IMAGEFILE keeps the name of the file the image came from.
+-- so that every workstation on a shared database sees them: the bytes of the image file in Base64,
+-- cut into parts read back in PARTNO order. SCANRECNO is the RECNO of the VXRSCAN row of the
+-- image, whose IMAGEFILE keeps the name of the file the image came from.
 CREATE TABLE VXRSCAND (
   SCANRECNO NUMERIC(10),
   PARTNO NUMERIC(6),
@@ -11,7 +11,7 @@ CREATE TABLE VXRSCAND (
 CREATE UNIQUE INDEX VXRSCAND_RECNO ON VXRSCAND (RECNO);
 CREATE INDEX VXRSCAND_SCANRECNO ON VXRSCAND (SCANRECNO, PARTNO);
 -- What the images window lists of an image without reading it: its format, its size in pixels
--- ("640 x 480"), the file's size in bytes, and when and by whom it was added.
+-- (640 x 480), the size of the file in bytes, and when and by whom it was added.
 ALTER TABLE VXRSCAN ADD IMGFORMAT CHAR(10);
 ALTER TABLE VXRSCAN ADD IMGPIXELS CHAR(24);
 ALTER TABLE VXRSCAN ADD IMGBYTES CHAR(12);

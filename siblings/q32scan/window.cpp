@@ -29,9 +29,9 @@ const os::DialogTemplate& imagesTemplate() {
   // clang-format off
   static const os::DialogTemplate t = os::DialogTemplate(kImagesCaption)
       .row().grid(iw::List, "Images",
-                  {GridColumn{"File", 150, false, true}, GridColumn{"Format", 50, false, true},
+                  {GridColumn{"File", 190, false, true}, GridColumn{"Format", 50, false, true},
                    GridColumn{"Pixels", 85, false, true}, GridColumn{"Size", 65, false, true},
-                   GridColumn{"Added", 75, false, true}, GridColumn{"By", 70, false, true},
+                   GridColumn{"Added", 85, false, true}, GridColumn{"By", 70, false, true},
                    GridColumn{"", 0, true, true}},
                   os::ctl::ReadOnly)
             .picture(iw::Picture)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "os/automation.h"
 #include "os/controls.h"
 #include "os/dialog.h"
 #include "os/headless.h"
@@ -32,6 +33,22 @@ TEST_F(Pictures, HoldsTheImageAScreenPutsThereAndTakesNoFocus) {
 
   ASSERT_TRUE(os::setPicture(pic, os::Image{}));
   EXPECT_EQ(os::picture(pic), nullptr);
+}
+
+TEST_F(Pictures, AutomationReadsThePictureAndScriptsTheFileDialog) {
+  const os::DialogTemplate t = os::DialogTemplate("Scan").row().edit(401, "Name", 10).picture(410);
+  os::Hwnd dlg = os::createDialog(t, 0);
+  ASSERT_TRUE(os::setPicture(os::dlgItem(dlg, 410), os::Image{3, 2, {1, 2, 3, 4, 5, 6}}));
+  int width = 0, height = 0;
+  EXPECT_EQ(ltl_picture_size(dlg, 410, &width, &height), LTL_OK);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(ltl_picture_size(dlg, 401, &width, &height), LTL_E_WRONG_KIND);
+
+  EXPECT_EQ(ltl_expect_file("/data/scan.png", "Add Image"), LTL_OK);
+  os::FileDialogSpec spec;
+  spec.title = "Add Image";
+  EXPECT_EQ(os::desktop().openFileName(spec), "/data/scan.png");
 }
 
 TEST(HeadlessFileDialog, AnsweredFromTheScriptAndRecorded) {
