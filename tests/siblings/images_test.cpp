@@ -302,6 +302,17 @@ TEST_P(ScanImages, NoWindowForAMissingOrUnknownBill) {
   EXPECT_EQ(open("0900"), 1);
 }
 
+TEST_P(ScanImages, OnAVerySmallScreenTheWindowOpensInTheTopLeftCorner) {
+  store("LTL", "FB", "1001", image("front.png", 40, 30));
+  ASSERT_EQ(open("1002"), 1);  // a window before it: a later one would cascade below it
+  desk.setScreenSize({640, 480});
+  ASSERT_EQ(open("1001"), 1);
+  const os::Rect r = os::windowRect(os::screenFrame(os::Driver::active().hwnd()));
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, 0);
+  EXPECT_EQ(os::Driver::active().pictureSize(iw::Picture), (os::Size{40, 30}));
+}
+
 LTL_ENGINES(ScanImages);
 
 }  // namespace
