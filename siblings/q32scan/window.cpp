@@ -20,8 +20,8 @@ namespace {
 
 namespace iw = imageswin;
 
-// Posted to the window after the person moves in the list, so that the picture follows the row
-// the list has moved to (the grid tells only of the row being left).
+// Posted to the window after the person moves in the list or sorts it, so that the picture follows
+// the current row (the grid tells only of the row being left, before it moves).
 inline constexpr unsigned kShowCurrent = 0x0480;
 
 const os::DialogTemplate& imagesTemplate() {
@@ -70,6 +70,7 @@ class PVscanImageDlg : public q32::PVDialog {
         }
         break;
       case os::msg::GridCellExit:
+      case os::msg::GridHeaderClick:  // sorting puts another image in the current row
         os::postMessage(HWindow(), kShowCurrent);
         break;
       case kShowCurrent:

@@ -131,6 +131,12 @@ TEST_P(ScanImages, ListsOnlyTheBillsImagesAndShowsTheChosenOne) {
   EXPECT_EQ(w.pictureSize(iw::Picture), (os::Size{0, 0}));
   EXPECT_EQ(w.text(iw::Note), "old.tif cannot be shown: the image's data is missing or damaged");
 
+  // Sorted by file name, the current row holds another image: the picture follows it.
+  w.grid(iw::List).click(0, 0);
+  w.grid(iw::List).header(0);
+  EXPECT_EQ(w.grid(iw::List).cell(0, 0), "back.png");
+  EXPECT_EQ(w.pictureSize(iw::Picture), (os::Size{20, 10}));
+
   // The bill's window comes forward rather than a second one.
   EXPECT_EQ(open("1001"), 0);
   EXPECT_EQ(os::findWindows("SCANIMG1001").size(), 1u);
