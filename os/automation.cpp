@@ -100,8 +100,10 @@ static_assert(LTL_ANSWER_NO == static_cast<int>(Answer::No) &&
               LTL_ANSWER_RETRY == static_cast<int>(Answer::Retry));
 static_assert(LTL_BUTTONS_RETRY_CANCEL == static_cast<int>(Buttons::RetryCancel));
 static_assert(LTL_ICON_STOP == static_cast<int>(Icon::Stop));
-static_assert(LTL_ENTRY_PROGRESS == static_cast<int>(EntryKind::Progress));
-static_assert(LTL_KIND_TAB == static_cast<int>(Kind::Tab) && LTL_KIND_EDIT == static_cast<int>(Kind::Edit));
+static_assert(LTL_ENTRY_PROGRESS == static_cast<int>(EntryKind::Progress) &&
+              LTL_ENTRY_FILE_DIALOG == static_cast<int>(EntryKind::FileDialog));
+static_assert(LTL_KIND_TAB == static_cast<int>(Kind::Tab) && LTL_KIND_EDIT == static_cast<int>(Kind::Edit) &&
+              LTL_KIND_PICTURE == static_cast<int>(Kind::Picture));
 
 }  // namespace
 
@@ -279,6 +281,17 @@ int ltl_grid_size(ltl_hwnd w, int id, int* rows, int* columns) {
   });
 }
 
+int ltl_picture_size(ltl_hwnd w, int id, int* width, int* height) {
+  if (!width || !height) return LTL_E_ARGUMENT;
+  return onControl(w, id, [&](Hwnd c) -> int {
+    if (kind(c) != Kind::Picture) return LTL_E_WRONG_KIND;
+    const Size s = pictureSize(c);
+    *width = s.width;
+    *height = s.height;
+    return LTL_OK;
+  });
+}
+
 int ltl_grid_cell(ltl_hwnd w, int id, int row, int column, char* buf, size_t size) {
   return onGrid(w, id, [&](Hwnd g) -> int {
     if (row < 0 || row >= gridRowCount(g) || column < 0 || column >= gridColumnCount(g))
@@ -334,6 +347,13 @@ int ltl_always_answer(const char* text, const char* caption, int answer) {
 int ltl_expect_input(const char* text, const char* title) {
   return onHeadless([&](HeadlessDesktop& h) -> int {
     h.expectInput(text ? std::optional<std::string>(text) : std::nullopt, std::string(sv(title)));
+    return LTL_OK;
+  });
+}
+
+int ltl_expect_file(const char* path, const char* title) {
+  return onHeadless([&](HeadlessDesktop& h) -> int {
+    h.expectFile(path ? std::optional<std::string>(path) : std::nullopt, std::string(sv(title)));
     return LTL_OK;
   });
 }

@@ -100,7 +100,8 @@ enum {
   LTL_ENTRY_POPUP_MENU = 2,
   LTL_ENTRY_DIALOG = 3,
   LTL_ENTRY_BEEP = 4,
-  LTL_ENTRY_PROGRESS = 5
+  LTL_ENTRY_PROGRESS = 5,
+  LTL_ENTRY_FILE_DIALOG = 6
 };
 
 /* Control kinds (ltl_control_info.kind). */
@@ -118,7 +119,8 @@ enum {
   LTL_KIND_BUTTON,
   LTL_KIND_GROUP_BOX,
   LTL_KIND_GRID,
-  LTL_KIND_TAB
+  LTL_KIND_TAB,
+  LTL_KIND_PICTURE
 };
 
 typedef struct ltl_control_info {
@@ -195,12 +197,15 @@ int ltl_grid_click(ltl_hwnd w, int id, int row, int column);
 int ltl_grid_edit(ltl_hwnd w, int id, int row, int column, const char* text);
 int ltl_grid_key(ltl_hwnd w, int id, int key);
 int ltl_grid_header_click(ltl_hwnd w, int id, int column);
+/* The size of the image a picture control shows (0 x 0 when empty). */
+int ltl_picture_size(ltl_hwnd w, int id, int* width, int* height);
 
 /* ---- script (text or caption NULL or "" matches any) ---- */
 int ltl_expect_box(const char* text, const char* caption, int answer);
 int ltl_always_answer(const char* text, const char* caption, int answer);
 int ltl_expect_input(const char* text, const char* title); /* text NULL: the box is cancelled */
 int ltl_expect_menu(int index, const char* title);         /* -1: the menu is dismissed */
+int ltl_expect_file(const char* path, const char* title);  /* path NULL: the file dialog is cancelled */
 int ltl_expect_dialog(const char* caption, ltl_dialog_fn fn, void* user);
 int ltl_pending_script(void); /* how many expectations were not used yet (>= 0) */
 

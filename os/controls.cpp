@@ -486,6 +486,46 @@ bool gridSortAscending(Hwnd grid) {
   return w ? w->grid->sortAscending : true;
 }
 
+// ---- pictures ----------------------------------------------------------------------------------
+
+bool setPicture(Hwnd control, Image image) {
+  Window* w = ofKind(control, {Kind::Picture});
+  if (!w) return false;
+  if (image.empty()) return clearPicture(control);
+  if (image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+    return false;
+  w->picture = std::make_shared<const Image>(std::move(image));
+  detail::notify(control, WindowEvent::Picture);
+  return true;
+}
+
+bool clearPicture(Hwnd control) {
+  Window* w = ofKind(control, {Kind::Picture});
+  if (!w) return false;
+  if (w->picture) {
+    w->picture.reset();
+    detail::notify(control, WindowEvent::Picture);
+  }
+  return true;
+}
+
+std::shared_ptr<const Image> picture(Hwnd control) {
+  Window* w = ofKind(control, {Kind::Picture});
+  return w ? w->picture : nullptr;
+}
+
+Size pictureSize(Hwnd control) {
+  auto p = picture(control);
+  return p ? Size{p->width, p->height} : Size{};
+}
+
+std::uint32_t picturePixel(Hwnd control, int x, int y) {
+  auto p = picture(control);
+  if (!p || x < 0 || y < 0 || x >= p->width || y >= p->height) return 0;
+  return p->pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(p->width) +
+                   static_cast<std::size_t>(x)];
+}
+
 // ---- tabs --------------------------------------------------------------------------------------
 
 Hwnd createTabWindow(Hwnd parent, int id) {

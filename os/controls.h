@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,23 @@ bool gridEnsureEntryRow(Hwnd grid);  // appends the entry row unless the last ro
 bool gridSort(Hwnd grid, int column, bool ascending);
 int gridSortColumn(Hwnd grid);
 bool gridSortAscending(Hwnd grid);
+
+// ---- pictures -----------------------------------------------------------------------------------
+// A picture control shows one decoded image, scaled by the renderer to fit the control (never
+// stretched out of proportion). The window system keeps the pixels so that every renderer, and a
+// test, sees exactly what the screen put there.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row after row from the top left
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+// An image whose pixel count does not match its size is refused (false); an empty one clears.
+bool setPicture(Hwnd control, Image image);
+bool clearPicture(Hwnd control);
+// What the control shows: null when it is empty or not a picture.
+std::shared_ptr<const Image> picture(Hwnd control);
+Size pictureSize(Hwnd control);                          // {0, 0} when empty
+std::uint32_t picturePixel(Hwnd control, int x, int y);  // 0 outside the image
 
 // ---- tab controls and tab windows --------------------------------------------------------------
 // A tab control of a template shows the controls of its current page. A tab window (a Tab window

@@ -45,6 +45,14 @@ struct InputBoxSpec {
   Hwnd owner = 0;
 };
 
+// Choosing a file to open.
+struct FileDialogSpec {
+  std::string title;
+  std::string filter;  // "Images (*.png *.jpg)"; empty: every file
+  std::string folder;  // where it opens; empty: the desktop's choice
+  Hwnd owner = 0;
+};
+
 struct PopupMenuSpec {
   std::string title;
   std::vector<std::string> items;
@@ -78,7 +86,8 @@ enum class WindowEvent {
   Focus,
   Rect,
   ZOrder,
-  Label
+  Label,
+  Picture
 };
 
 class Desktop {
@@ -90,6 +99,9 @@ class Desktop {
   virtual std::optional<std::string> inputBox(const InputBoxSpec& box) = 0;
   // Index of the item chosen, or -1 when the menu was dismissed.
   virtual int popupMenu(const PopupMenuSpec& menu) = 0;
+  // The path of the file chosen, or nothing when cancelled. A desktop that cannot ask (a batch
+  // host) cancels.
+  virtual std::optional<std::string> openFileName(const FileDialogSpec&) { return std::nullopt; }
   virtual std::unique_ptr<Progress> openProgress(std::string_view title, Hwnd owner) = 0;
   virtual void beep() = 0;
   virtual void setWaitCursor(bool on) = 0;

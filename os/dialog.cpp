@@ -110,6 +110,11 @@ DialogTemplate& DialogTemplate::list(int id, std::string label, std::vector<std:
   return *this;
 }
 
+DialogTemplate& DialogTemplate::picture(int id, std::string label, std::uint32_t flags) {
+  add(Kind::Picture, id, std::move(label), flags);
+  return *this;
+}
+
 DialogTemplate& DialogTemplate::button(int id, std::string caption, std::uint32_t flags) {
   add(Kind::Button, id, std::move(caption), flags);
   return *this;
@@ -291,6 +296,8 @@ int controlWidth(const ControlTemplate& c) {
       return 600;
     case Kind::List:
       return 200;
+    case Kind::Picture:
+      return 320;
     default:
       return labelW + 8;
   }
@@ -302,6 +309,8 @@ int controlHeight(const ControlTemplate& c) {
       return 200;
     case Kind::List:
       return 120;
+    case Kind::Picture:
+      return 240;
     case Kind::Edit:
       return (c.flags & ctl::Multiline) ? 96 : 24;
     case Kind::Button:

@@ -105,6 +105,8 @@ class DialogTemplate {
                         std::uint32_t flags = 0);
   DialogTemplate& list(int id, std::string label, std::vector<std::string> items = {},
                        std::uint32_t flags = 0);
+  // Shows an image (os/controls.h: setPicture); it takes the room the window gives it.
+  DialogTemplate& picture(int id, std::string label = {}, std::uint32_t flags = 0);
   DialogTemplate& button(int id, std::string caption, std::uint32_t flags = 0);
   // Editable grids end with an entry row whose first cell is "NEW"; ctl::ReadOnly makes a list grid
   // without one.

@@ -143,6 +143,12 @@ GridDriver Driver::grid(int id) {
 std::string Driver::text(int id) const {
   return controlText(control(id));
 }
+Size Driver::pictureSize(int id) const {
+  Hwnd c = control(id);
+  if (c && kind(c) != Kind::Picture)
+    reportScriptFailure("control " + std::to_string(id) + " is not a picture");
+  return os::pictureSize(c);
+}
 std::string Driver::label(int id) const {
   return controlLabel(control(id));
 }

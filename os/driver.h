@@ -81,6 +81,7 @@ class Driver {
 
   // ---- what a person sees ----
   std::string text(int id) const;
+  Size pictureSize(int id) const;  // of the image a picture control shows; {0, 0} when empty
   std::string label(int id) const;
   bool checked(int id) const;
   int selection(int id) const;

@@ -30,6 +30,8 @@ const char* entryKindName(EntryKind k) {
       return "beep";
     case EntryKind::Progress:
       return "progress window";
+    case EntryKind::FileDialog:
+      return "file dialog";
   }
   return "?";
 }
@@ -53,6 +55,9 @@ std::ostream& operator<<(std::ostream& out, const TranscriptEntry& e) {
       break;
     case EntryKind::Progress:
       out << " \"" << e.caption << "\"";
+      break;
+    case EntryKind::FileDialog:
+      out << " \"" << e.caption << "\" -> " << (e.input ? "\"" + *e.input + "\"" : std::string("cancelled"));
       break;
     case EntryKind::Beep:
       break;
@@ -167,6 +172,15 @@ HeadlessDesktop& HeadlessDesktop::expectInput(std::optional<std::string> text, s
   e.kind = EntryKind::InputBox;
   e.caption = std::move(title);
   e.input = std::move(text);
+  queue_.push_back(std::move(e));
+  return *this;
+}
+
+HeadlessDesktop& HeadlessDesktop::expectFile(std::optional<std::string> path, std::string title) {
+  Expectation e;
+  e.kind = EntryKind::FileDialog;
+  e.caption = std::move(title);
+  e.input = std::move(path);
   queue_.push_back(std::move(e));
   return *this;
 }
@@ -370,6 +384,26 @@ std::optional<std::string> HeadlessDesktop::inputBox(const InputBoxSpec& box) {
   } else {
     entry.scripted = false;
     unscriptedShown(unscripted(EntryKind::InputBox, box.prompt, box.title, pendingScript()));
+  }
+  entry.input = answer;
+  record(std::move(entry));
+  return answer;
+}
+
+std::optional<std::string> HeadlessDesktop::openFileName(const FileDialogSpec& spec) {
+  TranscriptEntry entry;
+  entry.kind = EntryKind::FileDialog;
+  entry.text = spec.filter;
+  entry.caption = spec.title;
+  bool fromQueue = false;
+  const Expectation* e = match(EntryKind::FileDialog, {}, spec.title, fromQueue);
+  std::optional<std::string> answer;
+  if (e) {
+    answer = e->input;
+    if (fromQueue) queue_.pop_front();
+  } else {
+    entry.scripted = false;
+    unscriptedShown(unscripted(EntryKind::FileDialog, spec.filter, spec.title, pendingScript()));
   }
   entry.input = answer;
   record(std::move(entry));

@@ -41,7 +41,7 @@ struct Box {
 };
 std::ostream& operator<<(std::ostream& out, const Box& box);
 
-enum class EntryKind { MessageBox, InputBox, PopupMenu, Dialog, Beep, Progress };
+enum class EntryKind { MessageBox, InputBox, PopupMenu, Dialog, Beep, Progress, FileDialog };
 const char* entryKindName(EntryKind k);
 
 struct TranscriptEntry {
@@ -51,11 +51,12 @@ struct TranscriptEntry {
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
   int defaultButton = 0;
-  Answer answer = Answer::None;      // message box: the button pressed
-  int result = 0;                    // popup menu: index chosen (-1 none); dialog: end code
-  std::optional<std::string> input;  // input box: text entered, nothing when cancelled
-  std::vector<std::string> items;    // popup menu items
-  bool scripted = true;              // false when nobody had scripted it (a failure was reported)
+  Answer answer = Answer::None;  // message box: the button pressed
+  int result = 0;                // popup menu: index chosen (-1 none); dialog: end code
+  std::optional<std::string>
+      input;  // input box: text entered; file dialog: path chosen; nothing when cancelled
+  std::vector<std::string> items;  // popup menu items
+  bool scripted = true;            // false when nobody had scripted it (a failure was reported)
   Box box() const { return Box(text, caption); }
 };
 std::ostream& operator<<(std::ostream& out, const TranscriptEntry& e);
@@ -88,6 +89,8 @@ class HeadlessDesktop : public Desktop {
   // The next popup menu: the index chosen (-1 dismisses it), or the item with this text.
   HeadlessDesktop& expectMenu(int index, std::string title = {});
   HeadlessDesktop& expectMenuItem(std::string item, std::string title = {});
+  // The next file dialog: the path chosen, or nothing to cancel it.
+  HeadlessDesktop& expectFile(std::optional<std::string> path, std::string title = {});
   // The next modal dialog with this caption: the handler drives it (and should end it).
   HeadlessDesktop& expectDialog(std::string caption, DialogHandler handler);
   HeadlessDesktop& alwaysDialog(std::string caption, DialogHandler handler);
@@ -126,6 +129,7 @@ class HeadlessDesktop : public Desktop {
   Answer messageBox(const MessageBoxSpec& box) override;
   std::optional<std::string> inputBox(const InputBoxSpec& box) override;
   int popupMenu(const PopupMenuSpec& menu) override;
+  std::optional<std::string> openFileName(const FileDialogSpec& spec) override;
   std::unique_ptr<Progress> openProgress(std::string_view title, Hwnd owner) override;
   void beep() override;
   void setWaitCursor(bool on) override;

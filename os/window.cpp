@@ -64,6 +64,8 @@ Size defaultSize(Kind k) {
       return {200, 120};
     case Kind::Tab:
       return {640, 400};
+    case Kind::Picture:
+      return {320, 240};
     case Kind::Button:
       return {88, 26};
     default:
@@ -183,6 +185,8 @@ const char* kindName(Kind k) {
       return "grid";
     case Kind::Tab:
       return "tab control";
+    case Kind::Picture:
+      return "picture";
   }
   return "?";
 }

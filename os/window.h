@@ -59,7 +59,8 @@ enum class Kind {
   Button,  // push button
   GroupBox,
   Grid,
-  Tab,  // tab control or tab window with pages
+  Tab,      // tab control or tab window with pages
+  Picture,  // shows an image (os/controls.h)
 };
 const char* kindName(Kind k);
 

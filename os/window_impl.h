@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "os/controls.h"
 #include "os/desktop.h"
 #include "os/dialog.h"
 #include "os/window.h"
@@ -72,7 +73,8 @@ struct Window {
   int selection = -1;
   std::unique_ptr<GridState> grid;
   std::unique_ptr<TabState> tab;
-  Hwnd tabOwner = 0;  // control on a template's tab page: the tab control
+  Hwnd tabOwner = 0;                     // control on a template's tab page: the tab control
+  std::shared_ptr<const Image> picture;  // pictures: what they show, null when empty
   int page = -1;
 };
 

@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libssl-dev
   xvfb x11-apps netpbm poppler-utils python3 python3-aiosmtpd
   clang-format fonts-dejavu-core
+  qt6-image-formats-plugins
 )
 
 missing=()

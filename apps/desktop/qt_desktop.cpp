@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -168,6 +169,15 @@ std::optional<std::string> QtDesktop::inputBox(const os::InputBoxSpec& spec) {
   edit->setFocus();
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return edit->text().toStdString();
+}
+
+std::optional<std::string> QtDesktop::openFileName(const os::FileDialogSpec& spec) {
+  if (unattended_) return std::nullopt;
+  QString path =
+      QFileDialog::getOpenFileName(parentWidget(), QString::fromStdString(spec.title),
+                                   QString::fromStdString(spec.folder), QString::fromStdString(spec.filter));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
 int QtDesktop::popupMenu(const os::PopupMenuSpec& spec) {

@@ -32,6 +32,7 @@ class QtDesktop : public os::Desktop {
   os::Answer messageBox(const os::MessageBoxSpec& box) override;
   std::optional<std::string> inputBox(const os::InputBoxSpec& box) override;
   int popupMenu(const os::PopupMenuSpec& menu) override;
+  std::optional<std::string> openFileName(const os::FileDialogSpec& spec) override;
   std::unique_ptr<os::Progress> openProgress(std::string_view title, os::Hwnd owner) override;
   void beep() override;
   void setWaitCursor(bool on) override;

@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -18,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -31,6 +34,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -248,6 +252,45 @@ class FrameScroll : public QScrollArea {
     return hint + QSize(2 * frameWidth(), 2 * frameWidth());
   }
   QSize minimumSizeHint() const override { return {120, 80}; }
+};
+
+// The picture control: the image scaled to fit, in proportion and centred; nothing when empty.
+class PictureView : public QFrame {
+ public:
+  PictureView() {
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(240, 180);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  void setImage(std::shared_ptr<const os::Image> image) {
+    if (image == shown_) return;
+    shown_ = std::move(image);
+    // The window system keeps the pixels alive while shown_ holds them, so no copy is made.
+    image_ = shown_ ? QImage(reinterpret_cast<const uchar*>(shown_->pixels.data()), shown_->width,
+                             shown_->height, shown_->width * 4, QImage::Format_ARGB32)
+                    : QImage();
+    update();
+  }
+  QSize sizeHint() const override { return QSize(320, 240); }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QFrame::paintEvent(e);
+    if (image_.isNull()) return;
+    QRect room = contentsRect().adjusted(2, 2, -2, -2);
+    QSize fit = image_.size().scaled(room.size(), Qt::KeepAspectRatio);
+    // A small image is shown as it is rather than blown up into blocks.
+    if (image_.width() <= room.width() && image_.height() <= room.height()) fit = image_.size();
+    QRect target(QPoint(0, 0), fit);
+    target.moveCenter(room.center());
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(target, image_);
+  }
+
+ private:
+  std::shared_ptr<const os::Image> shown_;
+  QImage image_;
 };
 
 // A grid that tells whether a cell editor is open.
@@ -690,8 +733,8 @@ QWidget* Renderer::Impl::buildDialog(os::Hwnd dlg, os::Hwnd root) {
       cell = new QLabel(qs(c.label));  // fixed text without a window of its own
     }
     if (!cell) continue;
-    if (c.kind == os::Kind::Grid) {
-      // A grid takes the room the window gives it.
+    if (c.kind == os::Kind::Grid || c.kind == os::Kind::Picture) {
+      // A grid or a picture takes the room the window gives it.
       QHBoxLayout* line = rowOf(box, c.row);
       line->addWidget(cell, 1);
       growing.insert(line);
@@ -841,6 +884,12 @@ Binding& Renderer::Impl::bind(const os::ControlTemplate& c, os::Hwnd h, os::Hwnd
       b.widget = b.cell = tw;
       break;
     }
+    case os::Kind::Picture: {
+      auto* v = new PictureView;
+      b.widget = v;
+      withLabel(v, true);
+      break;
+    }
     case os::Kind::Label:
     default:
       b.widget = b.cell = new QLabel(qs(c.kind == os::Kind::Label ? os::windowText(h) : c.label));
@@ -944,6 +993,9 @@ void Renderer::Impl::syncControl(Binding& b) {
       break;
     case os::Kind::Tab:
       syncTabs(b);
+      break;
+    case os::Kind::Picture:
+      static_cast<PictureView*>(b.widget.data())->setImage(os::picture(h));
       break;
     default:
       break;

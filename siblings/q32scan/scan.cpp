@@ -4,14 +4,14 @@
 #include "ltl/platform/siblings.h"
 #include "siblings/common/calllog.h"
 #include "siblings/common/support.h"
+#include "siblings/q32scan/window.h"
 
 using sib::CallRecord;
 
 extern "C" int CreateScanImageProc(os::Hwnd parent, const char* proNumber) {
   CallRecord r("Q32SCAN.DLL", "CreateScanImageProc");
   r.window(parent).text(proNumber);
-  sib::showNotIncluded(parent, "Scanned Images", "the scanning module", "Q32SCAN.DLL");
-  return r.result(0, "not included");
+  return r.result(sib::scan::openImages(parent, sib::str(proNumber)));
 }
 
 static_assert(std::is_same_v<decltype(CreateScanImageProc), ltl::sib::CreateScanImageProcFn>);

@@ -163,6 +163,19 @@ TEST_P(Demo, FreightBillsAreConsistentWithTheRestOfTheSet) {
             std::stoll(scalar("SELECT MAX(RECNO) FROM VXRLTL82")));
 }
 
+TEST_P(Demo, AFreightBillHasAScannedDeliveryReceipt) {
+  auto result = host::loadDemoData(db(), host::dataDirectory());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(flat(query("SELECT PACKAGE,TYPE,LINK,IMAGEFILE,IMGFORMAT FROM VXRSCAN")),
+            "LTL|FB|100001|100001-delivery-receipt.png|PNG");
+  // Its bytes are there, Base64 of a PNG file, and it belongs to a demo bill.
+  EXPECT_EQ(scalar("SELECT LEFT(IMGDATA,11) FROM VXRSCAND WHERE SCANRECNO = 1 AND PARTNO = 1"),
+            "iVBORw0KGgo");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRSCAN S WHERE NOT EXISTS (SELECT * FROM VXRLTL81 B WHERE "
+                   "B.BILLNUMBER = S.LINK)"),
+            "0");
+}
+
 TEST_P(Demo, GoesOnlyIntoAnEmptyDatabase) {
   ASSERT_TRUE(host::loadDemoData(db(), host::dataDirectory()).ok);
   auto again = host::loadDemoData(db(), host::dataDirectory());

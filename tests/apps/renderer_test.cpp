@@ -764,4 +764,28 @@ TEST_F(Rendering, BoxesShowTheirCaptionAndTypingIsNotLostToEscape) {
   EXPECT_TRUE(stillOpen) << "No keeps the dialog and what was typed";
 }
 
+TEST_F(Rendering, PictureIsScaledToFitInProportion) {
+  const os::DialogTemplate t =
+      os::DialogTemplate("Pictures").row().picture(410, "Page").row().button(os::IdCancel, "&Close");
+  open(t, "PVpictureDlg", "Pictures");
+  QWidget* view = widget(410);
+  ASSERT_NE(view, nullptr);
+  // Far larger than the control, four times as wide as high; its left tenth green, the rest red.
+  os::Image page{2000, 500, std::vector<std::uint32_t>(2000 * 500, 0xFFFF0000)};
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 200; ++x) page.pixels[static_cast<std::size_t>(y) * 2000 + x] = 0xFF00FF00;
+  ASSERT_TRUE(os::setPicture(control(410), page));
+  settle();
+  const QImage shot = view->grab().toImage();
+  ASSERT_LT(shot.width(), 2000);
+  const int midY = shot.height() / 2;
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, midY)), QColor(Qt::red));
+  EXPECT_EQ(QColor(shot.pixel(6, midY)), QColor(Qt::green)) << "the whole width is shown, not a middle cut";
+  EXPECT_NE(QColor(shot.pixel(shot.width() / 2, 6)), QColor(Qt::red)) << "not stretched to the full height";
+
+  os::clearPicture(control(410));
+  settle();
+  EXPECT_NE(QColor(view->grab().toImage().pixel(shot.width() / 2, midY)), QColor(Qt::red));
+}
+
 }  // namespace

@@ -209,8 +209,6 @@ TEST_F(NotIncluded, EachScreenSaysWhoseItIsAndIsRecorded) {
   const Case cases[] = {
       {"Q32LOG.DLL", "ViewFreightBill", "Logistics Freight Bill", "the logistics module",
        [] { return fn<ltl::sib::ViewFreightBillFn>("Q32LOG.DLL", "ViewFreightBill")(9, "17"); }},
-      {"Q32SCAN.DLL", "CreateScanImageProc", "Scanned Images", "the scanning module",
-       [] { return fn<ltl::sib::CreateScanImageProcFn>("Q32SCAN.DLL", "CreateScanImageProc")(9, "P100"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);

@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <QColor>
+#include <QImage>
 #include <filesystem>
 
 #include "ltl/accounting/post_ar_screens.h"
 #include "ltl/platform/siblings.h"
 #include "os/driver.h"
+#include "siblings/q32scan/images.h"
+#include "siblings/q32scan/window.h"
 #include "siblings/q32tr/trucking.h"
 #include "tests/siblings/fixture.h"
 
@@ -116,6 +120,33 @@ TEST_P(WithModule, ConsolidatedPostingFromThePostingScreenInvoicesEachCustomerOn
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM VXRLTL81 WHERE ARPOSTED = '1'"), "3");
   EXPECT_TRUE(std::filesystem::exists(pdf));
   std::filesystem::remove(pdf);
+}
+
+TEST_P(WithModule, TheBillScreensImagesButtonOpensTheBillsImages) {
+  exec(
+      {"INSERT INTO VXRLTL81 (BILLNUMBER,RECNO,BILLTO,CONSRCH,SHIPSRCH) VALUES "
+       "('5000',50,'ACME01','C','C')"});
+  const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "with-module-receipt.png";
+  QImage receipt(30, 20, QImage::Format_ARGB32);
+  receipt.fill(QColor(Qt::white));
+  ASSERT_TRUE(receipt.save(QString::fromStdString(png.string()), "PNG"));
+  std::string error;
+  auto file = sib::scan::readImageFile(png, error);
+  ASSERT_TRUE(file) << error;
+  q32::Failure f;
+  ASSERT_TRUE(sib::scan::addImage(db(), "LTL", "FB", "5000", *file, "clerk", f)) << f.text();
+  std::filesystem::remove(png);
+
+  ASSERT_EQ(ltlExport<int(os::Hwnd, const char*)>("ViewNewerFreightBill")(frame_, "50"), 1);
+  os::Driver bill = os::Driver::active();
+  constexpr int kImages = 386;  // the bill screen's "Ima&ges"
+  desk.advanceTime(900);
+  EXPECT_EQ(bill.text(kImages), "") << "a bill with images blinks";
+  bill.press(kImages);
+  os::Driver images = os::Driver::active();
+  EXPECT_EQ(images.caption(), "Scanned Images - Freight Bill 5000");
+  EXPECT_EQ(images.grid(sib::scan::imageswin::List).cell(0, 0), "with-module-receipt.png");
+  EXPECT_EQ(images.pictureSize(sib::scan::imageswin::Picture), (os::Size{30, 20}));
 }
 
 LTL_ENGINES(WithModule);
