@@ -71,6 +71,11 @@ bool lockSchema(Database& db, Failure& f) {
   return db.run(std::string_view("SELECT pg_advisory_xact_lock(3215016)"), f);
 }
 
+// The name an @engine mark gives the engine.
+const char* engineTag(Engine e) {
+  return e == Engine::PostgreSQL ? "postgresql" : "sqlite";
+}
+
 struct FencesOff {
   Database& db;
   explicit FencesOff(Database& d) : db(d) { db.setStatementFences(false); }
@@ -105,7 +110,8 @@ std::vector<SchemaStatement> splitSchema(std::string_view text) {
       // A statement ends at a ';' followed on its line only by blanks or a comment.
       size_t j = i + 1;
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
-      bool atEnd = j >= text.size() || text[j] == '\n' || (text[j] == '-' && j + 1 < text.size() && text[j + 1] == '-');
+      bool atEnd = j >= text.size() || text[j] == '\n' ||
+                   (text[j] == '-' && j + 1 < text.size() && text[j + 1] == '-');
       if (atEnd) {
         finish();
         continue;
@@ -116,6 +122,27 @@ std::vector<SchemaStatement> splitSchema(std::string_view text) {
   }
   finish();
   return out;
+}
+
+SchemaFileOptions schemaFileOptions(std::string_view text) {
+  SchemaFileOptions o;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t a = line.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) continue;
+    line = line.substr(a);
+    if (line.substr(0, 2) != "--") break;  // marks stand before the first statement
+    std::istringstream words{std::string(line.substr(2))};
+    std::string mark, value;
+    words >> mark >> value;
+    if (mark == "@engine") o.engine = value;
+    if (mark == "@optional") o.optional = true;
+  }
+  return o;
 }
 
 std::vector<fs::path> schemaFiles(const fs::path& dir) {
@@ -154,20 +181,37 @@ SchemaResult installSchemaFiles(Database& db, const std::vector<fs::path>& files
     }
     std::stringstream buf;
     buf << in.rdbuf();
-    auto statements = splitSchema(buf.str());
+    const SchemaFileOptions options = schemaFileOptions(buf.str());
+    const bool native = !options.engine.empty();
+    // Another engine's file is recorded with nothing run, so every file is recorded once.
+    const bool otherEngine = native && options.engine != engineTag(db.engine());
+    auto statements = otherEngine ? std::vector<SchemaStatement>() : splitSchema(buf.str());
 
     Transaction tx(db);
     if (!tx.ok()) return fail(name, 0, tx.failure(), result.applied);
     FencesOff fast(db);
-    if (!lockSchema(db, f) || !db.run(std::string_view(kVersionTable), f)) return fail(name, 0, f, result.applied);
+    if (!lockSchema(db, f) || !db.run(std::string_view(kVersionTable), f))
+      return fail(name, 0, f, result.applied);
     {
       VXRSConnection c(db.shared_from_this());
       if (!c.ExecSQL(Sql("SELECT FILENAME FROM SCHEMAVERSION WHERE FILENAME = ?").bind(name)))
         return fail(name, 0, c.LastFailure(), result.applied);
       if (c.FetchNext()) continue;  // another process applied it meanwhile
     }
-    for (auto& st : statements)
-      if (!db.run(std::string_view(st.text), f)) return fail(name, st.line, f, result.applied);
+    int failedLine = 0;
+    for (auto& st : statements) {
+      auto compiled = db.prepare(st.text, f, native);
+      if (!compiled || !compiled->execute({}, f)) {
+        failedLine = st.line;
+        break;
+      }
+    }
+    if (failedLine && options.optional) {
+      // Rolled back when tx goes; tried again at the next open.
+      result.skipped.push_back(name + ":" + std::to_string(failedLine) + ": " + f.message);
+      continue;
+    }
+    if (failedLine) return fail(name, failedLine, f, result.applied);
     if (!db.run(Sql("INSERT INTO SCHEMAVERSION (FILENAME, APPLIED) VALUES (?, TODAY())").bind(name), f))
       return fail(name, 0, f, result.applied);
     if (!tx.commit()) return fail(name, 0, tx.failure(), result.applied);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <span>
 
 #include "ltl/host/config.h"
 #include "ltl/host/module.h"
@@ -87,39 +89,56 @@ std::string where(const Pair& p) {
   return std::string(" WHERE ") + p.key + " = ?";
 }
 
-bool moveBill(q32::Database& db, const CopyColumns& cols, long long recno, const std::string& pro,
-              q32::Failure& f) {
-  q32::Transaction t(db);
-  if (!t.ok()) {
-    f = t.failure();
-    return false;
+// The eight statements of a bill's move, compiled once for a whole run: a run of many bills then
+// spends its time moving rows, not compiling the same statements again for every bill.
+class Mover {
+ public:
+  Mover(q32::Database& db, const CopyColumns& cols) : db_(db), cols_(cols) {}
+
+  bool move(long long recno, const std::string& pro, q32::Failure& f) {
+    q32::Transaction t(db_);
+    if (!t.ok()) {
+      f = t.failure();
+      return false;
+    }
+    // Any failure below rolls the whole bill back, so statements need no fence of their own.
+    struct Unfenced {
+      q32::Database& db;
+      explicit Unfenced(q32::Database& d) : db(d) { db.setStatementFences(false); }
+      ~Unfenced() { db.setStatementFences(true); }
+    } unfenced(db_);
+    const q32::Value byRecno[] = {q32::Value(recno)}, byPro[] = {q32::Value(pro)};
+    // Copies first, then deletes: the header copied is the one deleted, so another row of the
+    // same pro number is not lost.
+    for (int step = 0; step < 8; ++step) {
+      const int i = step % 4;
+      std::unique_ptr<q32::Statement>& st = statements_[step];
+      if (!st) {
+        const Pair& p = *kPairs[i];
+        std::string sql = step < 4 ? std::string("INSERT INTO ") + p.history + " (" + cols_.lists[i] +
+                                         ") SELECT " + cols_.lists[i] + " FROM " + p.live + where(p)
+                                   : std::string("DELETE FROM ") + p.live + where(p);
+        st = db_.prepare(sql, f);
+        if (!st) return false;
+      }
+      if (!st->execute(i == 0 ? std::span<const q32::Value>(byRecno) : std::span<const q32::Value>(byPro), f))
+        return false;
+    }
+    if (!t.commit()) {
+      f = t.failure();
+      return false;
+    }
+    return true;
   }
-  for (int i = 0; i < 4; ++i) {
-    const Pair& p = *kPairs[i];
-    q32::Sql copy(std::string("INSERT INTO ") + p.history + " (" + cols.lists[i] + ") SELECT " +
-                  cols.lists[i] + " FROM " + p.live + where(p));
-    if (i == 0)
-      copy.bind(recno);
-    else
-      copy.bind(pro);
-    if (!db.run(copy, f)) return false;
-  }
-  // The header copied is the one deleted: another row of the same pro number is not lost.
-  for (int i = 0; i < 4; ++i) {
-    const Pair& p = *kPairs[i];
-    q32::Sql del(std::string("DELETE FROM ") + p.live + where(p));
-    if (i == 0)
-      del.bind(recno);
-    else
-      del.bind(pro);
-    if (!db.run(del, f)) return false;
-  }
-  if (!t.commit()) {
-    f = t.failure();
-    return false;
-  }
-  return true;
-}
+
+ private:
+  q32::Database& db_;
+  const CopyColumns& cols_;
+  std::unique_ptr<q32::Statement> statements_[8];
+};
+
+constexpr long kGroupBills = 100;
+constexpr auto kGroupTime = std::chrono::milliseconds(200);
 
 std::string remaining(std::chrono::steady_clock::duration elapsed, long done, long total) {
   long secs = 0;
@@ -227,7 +246,7 @@ bool ensureHistoryTables(q32::Database& db, q32::Failure& f) {
 
 bool archiveBill(q32::Database& db, long long recno, const std::string& pro, q32::Failure& f) {
   auto cols = allCopyColumns(db, f);
-  return cols && moveBill(db, *cols, recno, pro, f);
+  return cols && Mover(db, *cols).move(recno, pro, f);
 }
 
 ArchiveResult archiveBills(q32::Database& db, const q32::Sql& condition,
@@ -246,9 +265,28 @@ ArchiveResult archiveBills(q32::Database& db, const q32::Sql& condition,
     r.failed = 1;
     return r;
   }
+  Mover mover(db, *cols);
   const long total = static_cast<long>(rows->size());
   progress.range(total);
   auto start = std::chrono::steady_clock::now();
+  // Bills are committed a group at a time, each bill inside the group in a savepoint of its own:
+  // a bill still moves whole or not at all, and a bill that fails is rolled back alone, but a
+  // durable server writes its log to disk once per group instead of once per bill. Groups are
+  // small and short so that other users wait on no lock for long.
+  std::optional<q32::Transaction> group;
+  long inGroup = 0;
+  auto groupStart = start;
+  auto endGroup = [&] {
+    if (!group) return;
+    if (!group->commit()) {
+      // The server kept none of the group: those bills are still live and whole.
+      if (!r.failed) f = group->failure();
+      r.archived -= inGroup;
+      r.failed += inGroup;
+    }
+    group.reset();
+    inGroup = 0;
+  };
   long done = 0;
   for (const auto& row : *rows) {
     if (progress.stop()) {
@@ -259,15 +297,23 @@ ArchiveResult archiveBills(q32::Database& db, const q32::Sql& condition,
     std::snprintf(text, sizeof text, "%ld of %ld  : Time Remaining : %s", done + 1, total,
                   remaining(std::chrono::steady_clock::now() - start, done, total).c_str());
     progress.text(text);
+    if (!group) {
+      group.emplace(db);
+      if (!group->ok()) group.reset();  // the bill then takes a transaction of its own
+      groupStart = std::chrono::steady_clock::now();
+    }
     q32::Failure one;
-    if (moveBill(db, *cols, std::atoll(row[0].c_str()), row[1], one)) {
+    if (mover.move(std::atoll(row[0].c_str()), row[1], one)) {
       ++r.archived;
+      if (group) ++inGroup;
     } else {
       if (!r.failed) f = one;
       ++r.failed;
     }
     progress.position(++done);
+    if (inGroup >= kGroupBills || std::chrono::steady_clock::now() - groupStart >= kGroupTime) endGroup();
   }
+  endGroup();
   for (const Pair* p : kPairs) {
     progress.text(std::string("PACKING ") + p->live);
     q32::Failure ignored;  // reclaiming room is the engine's business where PACK means nothing

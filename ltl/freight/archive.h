@@ -39,7 +39,9 @@ struct ArchiveResult {
   q32::Failure firstFailure;
 };
 // Archives the bills a condition selects, in pro-number order, telling the progress as it goes.
-// A bill that cannot be moved stays live and the run goes on.
+// A bill that cannot be moved stays live and whole and the run goes on. Bills are committed in
+// short groups, each bill in a savepoint of its own; a failed group commit leaves the group's bills
+// live and counts them failed. A cancelled run keeps what it moved.
 ArchiveResult archiveBills(q32::Database& db, const q32::Sql& condition, accounting::BatchProgress& progress);
 
 // Removes the newer copies of one pro number in VXRLTLH1 and, for each, the newest lines of one

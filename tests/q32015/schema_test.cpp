@@ -8,8 +8,8 @@
 #include "q32015/connection.h"
 #include "q32015/nextnum.h"
 #include "q32015/schema.h"
-#include "tests/support/helper_procs.h"
 #include "tests/support/db_fixture.h"
+#include "tests/support/helper_procs.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ class SchemaFolder {
  public:
   SchemaFolder() {
     static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("q32schema_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+    dir_ = fs::temp_directory_path() /
+           ("q32schema_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
     fs::create_directories(dir_);
   }
   ~SchemaFolder() {
@@ -60,7 +61,8 @@ class SchemaFolder {
 
 TEST(SchemaFormat, FilesApplyInNumberOrder) {
   SchemaFolder f;
-  for (auto name : {"010-c.sql", "2-b.sql", "001-a.sql", "README.md", "notes.sql", "003-d.sql.bak", "02x-e.sql"})
+  for (auto name :
+       {"010-c.sql", "2-b.sql", "001-a.sql", "README.md", "notes.sql", "003-d.sql.bak", "02x-e.sql"})
     f.write(name, "");
   std::vector<std::string> names;
   for (auto& p : q32::schemaFiles(f.path())) names.push_back(p.filename().string());
@@ -123,6 +125,42 @@ TEST_P(Schema, AFailingFileLeavesNothingBehind) {
   EXPECT_NE(missing.message().find("nowhere"), std::string::npos);
 }
 
+// A file of one engine's own SQL runs as written there and is passed over elsewhere; an optional
+// file that fails is rolled back and left for the next open without stopping the files after it.
+TEST_P(Schema, EngineFilesAndOptionalFiles) {
+  const bool pg = engine() == q32::Engine::PostgreSQL;
+  SchemaFolder f;
+  f.write("001-base.sql", "CREATE TABLE SCE (A CHAR(5), RECNO NUMERIC(10));\n");
+  f.write("002-pg.sql",
+          "-- @engine postgresql\nCREATE INDEX SCE_PG ON SCE USING btree (A text_pattern_ops);\n");
+  f.write("003-lite.sql", "-- @engine sqlite\nCREATE INDEX SCE_LITE ON SCE (A COLLATE NOCASE);\n");
+  f.write("004-extra.sql",
+          "-- @optional\n"
+          "CREATE TABLE SCOPT (A CHAR(5), RECNO NUMERIC(10));\n"
+          "CREATE INDEX SCOPT1 ON SCOPT (NOSUCH);\n");
+  f.write("005-after.sql", "CREATE TABLE SCAFTER (A CHAR(5), RECNO NUMERIC(10));\n");
+  auto r = q32::installSchema(db(), f.path());
+  ASSERT_TRUE(r.ok) << r.message();
+  // Each engine's file would fail on the other: passed over there, recorded all the same.
+  EXPECT_EQ(r.applied,
+            (std::vector<std::string>{"001-base.sql", "002-pg.sql", "003-lite.sql", "005-after.sql"}));
+  EXPECT_EQ(
+      scalar(
+          pg ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'sce_pg' AND schemaname = current_schema()"
+             : "SELECT COUNT(*) FROM sqlite_master WHERE name = 'SCE_LITE'"),
+      "1");
+  ASSERT_EQ(r.skipped.size(), 1u);
+  EXPECT_EQ(r.skipped[0].rfind("004-extra.sql:3: ", 0), 0u) << r.skipped[0];
+  VXRSConnection c(instance());
+  EXPECT_FALSE(c.ExecSQL("SELECT A FROM SCOPT")) << "the optional file was rolled back whole";
+  EXPECT_TRUE(c.ExecSQL("SELECT A FROM SCAFTER"));
+
+  f.write("004-extra.sql", "-- @optional\nCREATE TABLE SCOPT (A CHAR(5), RECNO NUMERIC(10));\n");
+  r = q32::installSchema(db(), f.path());
+  EXPECT_EQ(r.applied, (std::vector<std::string>{"004-extra.sql"}));
+  EXPECT_TRUE(r.skipped.empty());
+}
+
 TEST_P(Schema, ProcessesOpeningANewDatabaseAtOnceApplyEachFileOnce) {
   SchemaFolder f;
   for (int i = 1; i <= 6; ++i) {
@@ -130,7 +168,8 @@ TEST_P(Schema, ProcessesOpeningANewDatabaseAtOnceApplyEachFileOnce) {
     std::snprintf(name, sizeof name, "%03d-t%d.sql", i, i);
     f.write(name, "CREATE TABLE SCP" + std::to_string(i) + " (A CHAR(5), RECNO NUMERIC(10));\n");
   }
-  auto runs = q32test::runHelpers(Q32015_DB_HELPER, "schema", url(), {{f.path()}, {f.path()}, {f.path()}, {f.path()}});
+  auto runs = q32test::runHelpers(Q32015_DB_HELPER, "schema", url(),
+                                  {{f.path()}, {f.path()}, {f.path()}, {f.path()}});
   size_t total = 0;
   for (auto& r : runs) {
     EXPECT_EQ(r.exitCode, 0);
@@ -146,7 +185,8 @@ TEST_P(Schema, ProcessesOpeningANewDatabaseAtOnceApplyEachFileOnce) {
 TEST_P(Schema, TheProductSchemaLoads) {
   auto start = std::chrono::steady_clock::now();
   loadSchema();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("full_schema_ms", static_cast<int>(ms));
   std::printf("full schema loaded in %lld ms on %s\n", static_cast<long long>(ms), q32::engineName(engine()));
   EXPECT_TRUE(q32::installSchema(db()).applied.empty());

@@ -49,6 +49,7 @@ class Checker {
   std::map<std::string, std::size_t> tableByName_;  // upper-cased name -> index in tables
   std::map<std::string, std::string> indexWhere_;   // upper-cased name -> "file:line"
   std::string file_;
+  bool native_ = false;  // the file being read is one engine's own SQL
 
   void problem(int line, const std::string& message) {
     schema_.problems.push_back(Problem{file_, line, message});
@@ -69,8 +70,32 @@ class Checker {
     }
   }
 
+  // "-- @engine NAME" before the first statement: the file is that engine's own SQL, which this
+  // checker does not read; only the file's layout is checked.
+  void readEngineMark(const std::string& content) {
+    native_ = false;
+    std::istringstream in(content);
+    std::string raw;
+    int lineNo = 0;
+    static const std::regex mark(R"(^--\s*@engine\s+(\S+)\s*$)");
+    while (std::getline(in, raw)) {
+      ++lineNo;
+      const std::string line = trim(raw);
+      if (line.empty()) continue;
+      if (line.rfind("--", 0) != 0) break;
+      std::smatch m;
+      if (line.find("@engine") == std::string::npos) continue;
+      if (!std::regex_match(line, m, mark) || (m[1] != "postgresql" && m[1] != "sqlite")) {
+        problem(lineNo, "malformed annotation: write -- @engine postgresql or -- @engine sqlite");
+      } else {
+        native_ = true;
+      }
+    }
+  }
+
   void readFile(const std::string& name, const std::string& content) {
     file_ = name;
+    readEngineMark(content);
     std::istringstream in(content);
     std::string raw, statement;
     int lineNo = 0, statementLine = 0;
@@ -183,6 +208,11 @@ class Checker {
 
   void readStatement(const std::string& text, int line,
                      std::optional<std::pair<std::string, int>>& annotation) {
+    if (native_) {
+      if (annotation) problem(annotation->second, "@same-columns-as in a file of one engine's own SQL");
+      annotation.reset();
+      return;
+    }
     const auto tokens = tokenize(text, line);
     if (!tokens) return;
     Cursor c{*tokens};

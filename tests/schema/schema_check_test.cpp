@@ -23,6 +23,8 @@ std::string allProblems(const Schema& s) {
 
 }  // namespace
 
+const char* const kT1 = "CREATE TABLE T1 (A CHAR(10), RECNO NUMERIC(10));\n";
+
 TEST(SchemaFolder, PassesEveryCheck) {
   const Schema s = checkFolder(LTL_SCHEMA_DIR);
   ASSERT_FALSE(s.tables.empty()) << "no table definitions found in " << LTL_SCHEMA_DIR;
@@ -84,6 +86,17 @@ TEST(SchemaChecker, ALaterFileAddsAColumnThatLaterIndexesMayUse) {
   EXPECT_EQ(s.table("T1")->columns[3].type, "CHAR(4)");
 }
 
+TEST(SchemaChecker, AnEngineFileIsThatEnginesOwnSql) {
+  const Schema s = checkFiles({{"001-a.sql", kT1},
+                               {"002-pg.sql",
+                                "-- @engine postgresql\n"
+                                "-- @optional\n"
+                                "CREATE EXTENSION IF NOT EXISTS pg_trgm;\n"
+                                "CREATE INDEX T1_A_TRGM ON T1 USING gin (A gin_trgm_ops);\n"}});
+  EXPECT_TRUE(s.problems.empty()) << allProblems(s);
+  EXPECT_EQ(s.indexes.size(), 0u) << "its statements are not read as the dialect";
+}
+
 struct FaultCase {
   const char* name;
   std::vector<SourceFile> files;
@@ -104,8 +117,6 @@ TEST_P(SchemaFault, IsReported) {
   EXPECT_TRUE(found) << "expected a problem containing \"" << c.expected << "\", got:\n" << allProblems(s);
 }
 
-const char* const kT1 = "CREATE TABLE T1 (A CHAR(10), RECNO NUMERIC(10));\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, SchemaFault,
     testing::Values(
@@ -113,6 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"001-a.sql", kT1},
                    {"002-b.sql", "-- again\n\nCREATE TABLE t1 (B CHAR(1), RECNO NUMERIC(10));\n"}},
                   "002-b.sql:3: duplicate table t1 (first at 001-a.sql:1)"},
+        FaultCase{"UnknownEngine",
+                  {{"001-a.sql", "-- @engine oracle\nCREATE TABLE T1 (A CHAR(10), RECNO NUMERIC(10));\n"}},
+                  "001-a.sql:1: malformed annotation: write -- @engine postgresql"},
+        FaultCase{
+            "DialectFormsStillRequiredWithoutEngineMark",
+            {{"001-a.sql", std::string(kT1) + "-- @optional\nCREATE INDEX T1_G ON T1 USING gin (A);\n"}},
+            "001-a.sql:3: statement outside the allowed forms"},
         FaultCase{"DuplicateColumn",
                   {{"001-a.sql", "CREATE TABLE T1 (\n A CHAR(10),\n a CHAR(5),\n RECNO NUMERIC(10)\n);\n"}},
                   "001-a.sql:1: duplicate column a in T1"},

@@ -150,6 +150,37 @@ TEST_P(BillHistory, EachBillIsArchivedAllOrNothing) {
   }
 }
 
+// A run commits its bills together: a bill that fails half way is rolled back alone and stays
+// live and whole while the others move; a commit that fails leaves every bill of the run live.
+TEST_P(BillHistory, ARunMovesEachBillWholeWhateverFails) {
+  struct Quiet : ltl::accounting::BatchProgress {
+    void text(std::string_view) override {}
+    void range(long) override {}
+    void position(long) override {}
+    bool stop() override { return false; }
+  } progress;
+  billWithChildren("1000", 10, "01/02/2024");
+  billWithChildren("1001", 11, "01/03/2024");
+  billWithChildren("1002", 12, "01/04/2024");
+  db().injectFault({0, "DELETE FROM VXRLTL83"});  // the first bill's comments cannot be deleted
+  auto r = ltl::history::archiveBills(db(), q32::Sql(""), progress);
+  db().clearFault();
+  EXPECT_EQ(r.archived, 2);
+  EXPECT_EQ(r.failed, 1);
+  EXPECT_EQ(where("1000"), "1,2,1,2 / 0,0,0,0");
+  EXPECT_EQ(where("1001"), "0,0,0,1 / 1,2,1,1");
+  EXPECT_EQ(where("1002"), "0,0,0,1 / 1,2,1,1");
+
+  billWithChildren("1003", 13, "01/05/2024");
+  db().injectFault({0, "COMMIT"});
+  r = ltl::history::archiveBills(db(), q32::Sql(" WHERE BILLNUMBER IN ('1000','1003')"), progress);
+  db().clearFault();
+  EXPECT_EQ(r.archived, 0);
+  EXPECT_EQ(r.failed, 2);
+  EXPECT_EQ(where("1000"), "1,2,1,2 / 0,0,0,0");
+  EXPECT_EQ(where("1003"), "1,2,1,2 / 0,0,0,0");
+}
+
 TEST_P(BillHistory, DeleteDuplicatesKeepsTheOldestCopyAndItsOldestLines) {
   for (int copy = 0; copy < 3; ++copy) {
     const std::string c = std::to_string(copy);
