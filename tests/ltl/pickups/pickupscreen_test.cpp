@@ -291,6 +291,30 @@ TEST_P(PickupBill, SavingThePickupAfterwardsKeepsTheLinesBill) {
   expectNoSecondBill(w, pro);
 }
 
+// The pickup stored while its bill screen is still open: the bill, saved afterwards, still finds
+// and marks its line.
+TEST_P(PickupBill, PickupSavedWhileItsBillIsOpenLeavesTheBillItsLine) {
+  os::Driver w = openPickups();
+  fillPickup(w, {"SOUTH"});
+  w.grid(ps::Lines).click(0, 0);
+  desk.expectBox("Make Freight Bill ?", "Freight Bill", Answer::Yes);
+  w.press(ps::FreightBill);
+  os::Driver bill = os::Driver::active();
+  bill.type(ltl::billscreen::BillTo, "ACME01");
+  bill.leave(ltl::billscreen::BillTo, os::Key::Tab);
+  enter(w, ps::Weight, "900");
+  w.press(os::btn::Accept);
+  desk.expectBox("Print Freight Bill?", "Print", Answer::No);
+  bill.press(ltl::billscreen::Accept);
+  EXPECT_TRUE(desk.failures().empty());
+  const std::string pro = bill.text(ltl::billscreen::BillNumber);
+  EXPECT_EQ(pro, "1000");
+  EXPECT_EQ(rows("SELECT NAME,INVOICE FROM VXRLTL2"), "South Supply|" + pro);
+  EXPECT_EQ(scalar("SELECT WEIGHT FROM VXRLTL1"), "900");
+  bill.close();
+  expectNoSecondBill(w, pro);
+}
+
 // Without a save in between the screen still holds the line unmarked; the stored mark refuses it.
 TEST_P(PickupBill, UnchangedScreenRefusesASecondBill) {
   os::Driver w = openPickups();
