@@ -209,9 +209,45 @@ bool writeHeader(q32::Database& db, const Pickup& p, long long recno, bool isNew
   return true;
 }
 
+// A bill made from a line marks the stored line with its pro number while a pickup screen may hold
+// the line unmarked, read before the bill was made. Writing that back would free the line for a
+// second bill, so a mark already stored is kept: the line is found by its record number, or by its
+// pickup number when another workstation has written the lines again since they were read. The
+// rows stay locked until the save ends, so a bill cannot mark a line between this read and its
+// replacement. `stored` receives the record numbers of the lines that are still there.
+bool keepStoredMarks(q32::Database& db, const std::string& link, std::vector<PickupLine>& lines,
+                     std::set<long long>& stored, Failure& failure) {
+  Rows rows;
+  if (!readRows(db, Sql("SELECT RECNO,PICKUPNUM,INVOICE FROM VXRLTL2 WHERE LINK = ? FOR UPDATE").bind(link),
+                rows, failure))
+    return false;
+  std::unordered_map<long long, std::string> byRecno;  // every stored line, its mark or ""
+  std::unordered_map<std::string, int> numberCount;
+  for (const auto& r : rows) {
+    byRecno[wholeNumber(r[0])] = trimmed(r[2]);
+    if (std::string number = trimmed(r[1]); !number.empty()) ++numberCount[number];
+  }
+  std::unordered_map<std::string, std::string> byNumber;  // marked lines whose number is theirs alone
+  for (const auto& r : rows) {
+    const std::string number = trimmed(r[1]), mark = trimmed(r[2]);
+    if (!number.empty() && !mark.empty() && numberCount[number] == 1) byNumber[number] = mark;
+  }
+  for (const auto& [recno, mark] : byRecno) stored.insert(recno);
+  for (auto& l : lines) {
+    if (auto it = byRecno.find(l.RECNO); l.RECNO > 0 && it != byRecno.end()) {
+      if (!it->second.empty()) l.INVOICE = it->second;
+    } else if (auto n = byNumber.find(trimmed(l.PICKUPNUM)); n != byNumber.end()) {
+      l.INVOICE = n->second;
+    }
+  }
+  return true;
+}
+
 bool writeLines(q32::Database& db, const Pickup& p, long long recno, std::vector<PickupLine>& lines,
                 const SaveOptions& options, Failure& failure) {
   const std::string link = std::to_string(recno);
+  std::set<long long> stored;
+  if (!keepStoredMarks(db, link, lines, stored, failure)) return false;
   if (!db.run(Sql("DELETE FROM VXRLTL2 WHERE LINK = ?").bind(link), failure)) return false;
   // PO rows of lines taken off the pickup go too, not only those of the lines written again.
   if (!db.run(Sql("DELETE FROM VXRTRPO WHERE SOURCE = 'P' AND SOURCERCNO = ?").bind(link), failure))
@@ -226,8 +262,13 @@ bool writeLines(q32::Database& db, const Pickup& p, long long recno, std::vector
     if (!number.empty() &&
         !db.run(Sql("DELETE FROM VXRTRPO WHERE SOURCE = 'P' AND SOURCEREF = ?").bind(number), failure))
       return false;
-    long long lineRecno = q32::nextNumber(db, "VXRLTL2", 1, 100, failure);
-    if (lineRecno < 1) return false;
+    // A line already stored keeps its record number: a bill screen opened on it marks it by that
+    // number when the bill is saved, perhaps after this save. Only new lines take fresh numbers.
+    long long lineRecno = l.RECNO;
+    if (lineRecno < 1 || stored.erase(lineRecno) == 0) {
+      lineRecno = q32::nextNumber(db, "VXRLTL2", 1, 100, failure);
+      if (lineRecno < 1) return false;
+    }
     for (const auto& po : splitPoNumbers(l.poNumbers)) {
       long long poRecno = q32::nextNumber(db, "VXRTRPO", 1, 100, failure);
       if (poRecno < 1) return false;

@@ -75,9 +75,11 @@ struct SaveOptions {
 
 // Stores a pickup and its lines in one transaction. A pickup not stored yet (`isNew`) takes the
 // RECNO it carries (one reserved for its comments) or, without one, the next number of "VXRLTL1".
-// The lines are written replace-all with fresh record numbers, each with its PO numbers in
-// VXRTRPO; COMMENT becomes "Y" when comment text exists for the pickup. On success the pickup's
-// RECNO and the lines' record numbers are those stored; on failure they are as they came in.
+// The lines are written replace-all, each with its PO numbers in VXRTRPO; a line still stored
+// keeps its record number and new lines take fresh ones. A line already marked with its freight
+// bill in the database keeps that mark whatever the line carries. COMMENT becomes "Y" when comment
+// text exists for the pickup. On success the pickup's RECNO and the lines' record numbers and
+// marks are those stored; on failure they are as they came in.
 bool SavePickup(q32::Database& db, Pickup& pickup, std::vector<PickupLine>& lines, bool isNew,
                 const SaveOptions& options, q32::Failure& failure);
 

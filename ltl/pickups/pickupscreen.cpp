@@ -1130,7 +1130,17 @@ bool PVvxrltl1Dlg::MakeFreightBill() {
     // Reloaded in RECNO order, which is grid order: the line keeps its row.
     if (!store(false)) return false;
   }
-  const std::string invoice = trimmed(os::gridCell(grid, row, col::Invoice));
+  std::string invoice = trimmed(os::gridCell(grid, row, col::Invoice));
+  if (invoice.empty()) {
+    // A bill made since the screen read the line marks it only in the database.
+    const std::vector<std::string> stored =
+        readRow(q32::Sql("SELECT INVOICE FROM VXRLTL2 WHERE RECNO = ?")
+                    .bind(std::atoll(trimmed(os::gridCell(grid, row, col::Recno)).c_str())));
+    if (!stored.empty() && !stored[0].empty()) {
+      invoice = stored[0];
+      os::gridSetCell(grid, row, col::Invoice, invoice);
+    }
+  }
   if (!invoice.empty()) {
     os::messageBox(HWindow(), "Freight Bill Already Made\nFor This Entry", "Freight Bill", os::Buttons::Ok,
                    os::Icon::Exclamation);

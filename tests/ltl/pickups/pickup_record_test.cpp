@@ -179,6 +179,31 @@ TEST_P(PickupRecord, SaveOfNewAndStoredPickupIsAllOrNothing) {
   }
 }
 
+// Lines read before their bills were made carry no mark; the stored marks stay. A line is known by
+// its record number, or by its pickup number alone once another save has renumbered the lines.
+TEST_P(PickupRecord, SaveKeepsTheBillMarksStoredOnItsLines) {
+  long long recno = save(pickup("03/04/2024"), {line("Beta", "DAY", "600"), line("Gamma", "CLE", "601"),
+                                                line("Delta", "CLE", "602")});
+  Pickup p;
+  std::vector<PickupLine> held;
+  q32::Failure f;
+  ASSERT_TRUE(LoadPickup(db(), recno, p, held, f)) << f.text();
+  const std::string link = std::to_string(recno);
+  const long long beta = held[0].RECNO;
+  exec({"UPDATE VXRLTL2 SET INVOICE = '1000' WHERE PICKUPNUM = '600'",
+        "UPDATE VXRLTL2 SET INVOICE = '1001' WHERE PICKUPNUM = '601'",
+        // Another workstation wrote Gamma again under a new record number.
+        "UPDATE VXRLTL2 SET RECNO = RECNO + 5000 WHERE NAME = 'Gamma'"});
+  ASSERT_TRUE(SavePickup(db(), p, held, false, {}, f)) << f.text();
+  EXPECT_EQ(rows("SELECT NAME,INVOICE FROM VXRLTL2 WHERE LINK = '" + link + "' ORDER BY NAME"),
+            "Beta|1000;Delta|;Gamma|1001");
+  // A bill screen opened on Beta finds it by the same record number after the save.
+  EXPECT_EQ(held[0].RECNO, beta);
+  EXPECT_EQ(scalar("SELECT NAME FROM VXRLTL2 WHERE RECNO = " + std::to_string(beta)), "Beta");
+  EXPECT_EQ(held[0].INVOICE, "1000");
+  EXPECT_EQ(held[1].INVOICE, "1001");
+}
+
 TEST_P(PickupRecord, UpdatingAPickupAnotherUserRemovedFails) {
   Pickup p = pickup("03/04/2024");
   p.RECNO = 4242;

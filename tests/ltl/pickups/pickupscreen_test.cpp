@@ -221,6 +221,109 @@ TEST_P(PickupScreen, FreightBillHandsTheLineOverOnceAndNeverTwice) {
   EXPECT_TRUE(ltl::state().billTransferSlot.empty());
 }
 
+// A bill made from a line while the pickup screen stays open, through the real bill screen: the
+// pickup screen still shows the line unmarked, as it read it before the bill.
+class PickupBill : public ltltest::PickupScreenTest {
+ protected:
+  void SetUp() override {
+    PickupScreenTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // What the bill screen needs to store a bill for shipper ACME01 and consignee SOUTH.
+    exec({"UPDATE VXRLTL20 SET NEXTNUM = '1000', ARCATAGORY = 'FRT', DEFSRVTYPE = 'STD' WHERE RECNO = 1",
+          "INSERT INTO VXRLTL28 (REFERENCE,DESCRIPT,RECNO) VALUES ('STD','Standard',1)",
+          "INSERT INTO VXRAR58 (REFERENCE,NAME,RECNO) VALUES ('JS','Jane Smith',1)",
+          "INSERT INTO VXRAR59 (REFERENCE,DESCRIPT,RECNO) VALUES ('FRT','Freight',1)",
+          "INSERT INTO VXRAR51 (REFERENCE,CREDITLMT,RECNO) VALUES ('ACME01','10000',1)",
+          "INSERT INTO VXRAR54 (REFERENCE,CURRENT,MONTH1,RECNO) VALUES ('ACME01','100','',1)"});
+    registerCountingSibling("Q32LOG.DLL", {"UpdatePUScreenInvoice"});
+  }
+  void TearDown() override {
+    os::unregisterModule("Q32LOG.DLL");
+    PickupScreenTest::TearDown();
+  }
+
+  // Makes and stores the bill of the pickup's first line; returns its pro number.
+  std::string billFirstLine(os::Driver& w) {
+    w.grid(ps::Lines).click(0, 0);
+    desk.expectBox("Make Freight Bill ?", "Freight Bill", Answer::Yes);
+    w.press(ps::FreightBill);
+    os::Driver bill = os::Driver::active();
+    EXPECT_EQ(bill.caption(), "Freight Bill From Pickup");
+    bill.type(ltl::billscreen::BillTo, "ACME01");
+    bill.leave(ltl::billscreen::BillTo, os::Key::Tab);
+    desk.expectBox("Print Freight Bill?", "Print", Answer::No);
+    bill.press(ltl::billscreen::Accept);
+    EXPECT_TRUE(desk.failures().empty());
+    const std::string pro = bill.text(ltl::billscreen::BillNumber);
+    EXPECT_EQ(pro, "1000");
+    EXPECT_EQ(scalar("SELECT INVOICE FROM VXRLTL2 WHERE NAME = 'South Supply'"), pro);
+    EXPECT_EQ(calls("UpdatePUScreenInvoice"), 1);
+    bill.close();
+    // Nothing brings the mark into the open pickup screen.
+    EXPECT_EQ(w.grid(ps::Lines).cell(0, Invoice), "");
+    return pro;
+  }
+  void expectNoSecondBill(os::Driver& w, const std::string& pro) {
+    w.grid(ps::Lines).click(0, 0);
+    desk.expectBox("Freight Bill Already Made\nFor This Entry", "Freight Bill");
+    w.press(ps::FreightBill);
+    EXPECT_TRUE(desk.failures().empty());
+    EXPECT_TRUE(ltl::state().billTransferSlot.empty());
+    EXPECT_EQ(w.grid(ps::Lines).cell(0, Invoice), pro);
+    EXPECT_EQ(rows("SELECT BILLNUMBER FROM VXRLTL81"), pro);
+  }
+};
+
+TEST_P(PickupBill, SavingThePickupAfterwardsKeepsTheLinesBill) {
+  os::Driver w = openPickups();
+  fillPickup(w, {"SOUTH", "NORTH"});
+  const std::string pro = billFirstLine(w);
+  // The clerk goes on with the pickup and stores it: the line keeps its bill, the other none.
+  enter(w, ps::Weight, "900");
+  w.grid(ps::Lines).edit(0, ps::col::Pallets, "3");
+  w.press(os::btn::Accept);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(rows("SELECT NAME,PALLETS,INVOICE FROM VXRLTL2 ORDER BY RECNO"),
+            "South Supply|3|" + pro + ";North Co||");
+  EXPECT_EQ(scalar("SELECT WEIGHT FROM VXRLTL1"), "900");
+  EXPECT_EQ(w.grid(ps::Lines).cell(0, Invoice), pro);
+  EXPECT_EQ(w.grid(ps::Lines).cell(1, Invoice), "");
+  expectNoSecondBill(w, pro);
+}
+
+// The pickup stored while its bill screen is still open: the bill, saved afterwards, still finds
+// and marks its line.
+TEST_P(PickupBill, PickupSavedWhileItsBillIsOpenLeavesTheBillItsLine) {
+  os::Driver w = openPickups();
+  fillPickup(w, {"SOUTH"});
+  w.grid(ps::Lines).click(0, 0);
+  desk.expectBox("Make Freight Bill ?", "Freight Bill", Answer::Yes);
+  w.press(ps::FreightBill);
+  os::Driver bill = os::Driver::active();
+  bill.type(ltl::billscreen::BillTo, "ACME01");
+  bill.leave(ltl::billscreen::BillTo, os::Key::Tab);
+  enter(w, ps::Weight, "900");
+  w.press(os::btn::Accept);
+  desk.expectBox("Print Freight Bill?", "Print", Answer::No);
+  bill.press(ltl::billscreen::Accept);
+  EXPECT_TRUE(desk.failures().empty());
+  const std::string pro = bill.text(ltl::billscreen::BillNumber);
+  EXPECT_EQ(pro, "1000");
+  EXPECT_EQ(rows("SELECT NAME,INVOICE FROM VXRLTL2"), "South Supply|" + pro);
+  EXPECT_EQ(scalar("SELECT WEIGHT FROM VXRLTL1"), "900");
+  bill.close();
+  expectNoSecondBill(w, pro);
+}
+
+// Without a save in between the screen still holds the line unmarked; the stored mark refuses it.
+TEST_P(PickupBill, UnchangedScreenRefusesASecondBill) {
+  os::Driver w = openPickups();
+  fillPickup(w, {"SOUTH"});
+  const std::string pro = billFirstLine(w);
+  expectNoSecondBill(w, pro);
+  EXPECT_FALSE(screenOf(w)->changed());
+}
+
 TEST_P(PickupScreen, FreightBillExportMissingIsToldAndTheSlotEmptied) {
   ltl::setFreightFromPickupExport("NoSuchLauncher");
   os::Driver w = openPickups();
@@ -376,6 +479,7 @@ TEST_P(PickupScreen, AcceptIsAllOrNothing) {
 }
 
 LTL_ENGINES(PickupScreen);
+LTL_ENGINES(PickupBill);
 
 }  // namespace
 
