@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "q32015/nextnum.h"
+#include "q32015/quote.h"
 #include "q32015/text.h"
 
 namespace ltl::freight {
@@ -135,14 +136,18 @@ bool isSummaryLine(std::string_view descript) {
   return false;
 }
 
-bool LoadBill(q32::Database& db, std::string_view pro, FreightBill& bill, q32::Failure& failure) {
-  q32::Sql sql("SELECT " + billColumnList() + " FROM VXRLTL81 WHERE BILLNUMBER = ? ORDER BY RECNO");
+bool LoadBill(q32::Database& db, std::string_view pro, FreightBill& bill, q32::Failure& failure,
+              const BillTables& tables) {
+  q32::Sql sql("SELECT " + billColumnList() + " FROM " + q32::Ident(tables.header).str() +
+               " WHERE BILLNUMBER = ? ORDER BY RECNO");
   sql.bind(std::string(q32::trim(pro)));
   return loadWhere(db, sql, q32::trim(pro), bill, failure);
 }
 
-bool LoadBillByRecno(q32::Database& db, long long recno, FreightBill& bill, q32::Failure& failure) {
-  q32::Sql sql("SELECT " + billColumnList() + " FROM VXRLTL81 WHERE RECNO = ?");
+bool LoadBillByRecno(q32::Database& db, long long recno, FreightBill& bill, q32::Failure& failure,
+                     const BillTables& tables) {
+  q32::Sql sql("SELECT " + billColumnList() + " FROM " + q32::Ident(tables.header).str() +
+               " WHERE RECNO = ?");
   sql.bind(recno);
   return loadWhere(db, sql, "record " + recnoText(recno), bill, failure);
 }
@@ -165,7 +170,7 @@ bool InsertBill(q32::Database& db, FreightBill& bill, q32::Failure& failure) {
   return true;
 }
 
-bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failure) {
+bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failure, const BillTables& tables) {
   failure.clear();
   std::string set;
   q32::Sql sql;
@@ -176,7 +181,7 @@ bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failur
     set.append(c.name).append(" = ?");
     values.push_back(valueOf(bill, c));
   }
-  sql = q32::Sql("UPDATE VXRLTL81 SET " + set + " WHERE RECNO = ?");
+  sql = q32::Sql("UPDATE " + q32::Ident(tables.header).str() + " SET " + set + " WHERE RECNO = ?");
   for (auto& v : values) sql.bind(std::move(v));
   sql.bind(bill.RECNO);
   long long changed = 0;

@@ -121,16 +121,32 @@ inline constexpr std::array<std::string_view, 4> kStatus214 = {"Not Ready", "Rea
                                                                "Transfered"};
 inline constexpr std::array<std::string_view, 3> kAppointmentStatus214 = {"Not Ready", "Ready", "Transfered"};
 
+// The tables a bill is kept in: the live ones, or the history tables archiving moves bills into
+// (same columns, so one set of services reads and writes both).
+struct BillTables {
+  const char* header;     // VXRLTL81
+  const char* lines;      // VXRLTL82, by BILLNUMBER
+  const char* comments;   // VXRLTL83, by LINK
+  const char* poNumbers;  // VXRTRPO, by SOURCEREF with SOURCE 'F'
+  // History keeps the bill alone: its edit log, manifests and the other modules' rows stay live.
+  bool history;
+};
+inline constexpr BillTables kLiveTables{"VXRLTL81", "VXRLTL82", "VXRLTL83", "VXRTRPO", false};
+inline constexpr BillTables kHistoryTables{"VXRLTLH1", "VXRLTLH2", "VXRLTLH3", "VXRTRHPO", true};
+
 // The header of the bill with this pro number (the first stored, should there be several). False
 // with the failure filled when it is not there ("Freight Bill %s Not Found") or the read failed.
-bool LoadBill(q32::Database& db, std::string_view pro, FreightBill& bill, q32::Failure& failure);
+bool LoadBill(q32::Database& db, std::string_view pro, FreightBill& bill, q32::Failure& failure,
+              const BillTables& tables = kLiveTables);
 // The header with this record number, likewise.
-bool LoadBillByRecno(q32::Database& db, long long recno, FreightBill& bill, q32::Failure& failure);
+bool LoadBillByRecno(q32::Database& db, long long recno, FreightBill& bill, q32::Failure& failure,
+                     const BillTables& tables = kLiveTables);
 // Stores a new header; a RECNO of 0 is taken from the numbering service first. The pro number is
 // the caller's (see AllocateProNumber); a date that is not a date is refused.
 bool InsertBill(q32::Database& db, FreightBill& bill, q32::Failure& failure);
 // Writes every column of the header with the bill's RECNO; false when no such row.
-bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failure);
+bool UpdateBill(q32::Database& db, const FreightBill& bill, q32::Failure& failure,
+                const BillTables& tables = kLiveTables);
 
 // A RECNO as read back by either engine ("12", "12.0"); 0 when it is not a number.
 long long recnoOf(std::string_view text);

@@ -114,9 +114,11 @@ std::optional<long long> firstAboveNumbersInUse(q32::Database& db, const NumberS
 
 // The bill must be stored before its children are: children of a number no bill has would be
 // found by the next bill to take that number.
-bool billStored(q32::Database& db, const std::string& number, q32::Failure& failure) {
+bool billStored(q32::Database& db, const q32::Ident& header, const std::string& number,
+                q32::Failure& failure) {
   Rows rows;
-  if (!run(db, q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(number), failure, &rows))
+  if (!run(db, q32::Sql::format("SELECT RECNO FROM %s WHERE BILLNUMBER = ?", header).bind(number), failure,
+           &rows))
     return false;
   if (rows.empty()) return refuse(failure, "Freight Bill " + number + " Not Found");
   return true;
@@ -146,9 +148,9 @@ void sqlFailure(Messages& messages, const q32::Failure& f) {
 // insert fails is told and skipped when rowsMayFail; any other failure is told and leaves every
 // row as it was.
 template <class Row>
-bool replaceAll(q32::Database& db, const std::string& number, const q32::Sql& remove,
-                const std::vector<const Row*>& rows, std::string_view counter, bool rowsMayFail,
-                Messages& messages, q32::Failure& failure,
+bool replaceAll(q32::Database& db, const q32::Ident& header, const std::string& number,
+                const q32::Sql& remove, const std::vector<const Row*>& rows, std::string_view counter,
+                bool rowsMayFail, Messages& messages, q32::Failure& failure,
                 const std::function<q32::Sql(const Row&, long long recno)>& insert) {
   q32::Transaction tx(db);
   auto fail = [&](const q32::Failure& f) {
@@ -161,7 +163,7 @@ bool replaceAll(q32::Database& db, const std::string& number, const q32::Sql& re
     return false;
   };
   if (!tx.ok()) return fail(tx.failure());
-  if (!billStored(db, number, failure) || !run(db, remove, failure)) return fail(failure);
+  if (!billStored(db, header, number, failure) || !run(db, remove, failure)) return fail(failure);
   long long first = freshNumbers(db, counter, rows.size(), failure);
   if (first < 0) return fail(failure);
   q32::Failure rowFailure;
@@ -344,13 +346,13 @@ std::optional<bool> ProNumberInUse(q32::Database& db, std::string_view number, l
 // ---- children -----------------------------------------------------------------------------------
 
 bool LoadLines(q32::Database& db, std::string_view number, std::vector<BillLine>& lines,
-               q32::Failure& failure) {
+               q32::Failure& failure, const BillTables& tables) {
   Rows rows;
   lines.clear();
   if (!run(db,
-           q32::Sql("SELECT PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL,RECNO,UNITTYPE FROM VXRLTL82 WHERE "
-                    "BILLNUMBER = "
-                    "? ORDER BY RECNO")
+           q32::Sql::format("SELECT PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL,RECNO,UNITTYPE FROM %s WHERE "
+                            "BILLNUMBER = ? ORDER BY RECNO",
+                            q32::Ident(tables.lines))
                .bind(pro(number)),
            failure, &rows))
     return false;
@@ -359,11 +361,13 @@ bool LoadLines(q32::Database& db, std::string_view number, std::vector<BillLine>
 }
 
 bool LoadPoNumbers(q32::Database& db, std::string_view number, std::vector<PoNumberRow>& out,
-                   q32::Failure& failure) {
+                   q32::Failure& failure, const BillTables& tables) {
   Rows rows;
   out.clear();
   if (!run(db,
-           q32::Sql("SELECT PONUMBER,RECNO FROM VXRTRPO WHERE SOURCEREF = ? AND SOURCE = 'F' ORDER BY RECNO")
+           q32::Sql::format(
+               "SELECT PONUMBER,RECNO FROM %s WHERE SOURCEREF = ? AND SOURCE = 'F' ORDER BY RECNO",
+               q32::Ident(tables.poNumbers))
                .bind(pro(number)),
            failure, &rows))
     return false;
@@ -394,47 +398,53 @@ bool LoadManifests(q32::Database& db, std::string_view number, std::vector<Manif
 }
 
 bool SaveLines(q32::Database& db, const FreightBill& bill, const std::vector<BillLine>& rows,
-               Messages& messages, q32::Failure& failure) {
+               Messages& messages, q32::Failure& failure, const BillTables& tables) {
   const std::string number = pro(bill.BILLNUMBER);
+  const q32::Ident table(tables.lines);
   return replaceAll<BillLine>(
-      db, number, q32::Sql("DELETE FROM VXRLTL82 WHERE BILLNUMBER = ?").bind(number),
-      storedRows(rows, [](const BillLine& l) { return l.PIECES; }), "VXRLTL82", false, messages, failure,
+      db, q32::Ident(tables.header), number,
+      q32::Sql::format("DELETE FROM %s WHERE BILLNUMBER = ?", table).bind(number),
+      storedRows(rows, [](const BillLine& l) { return l.PIECES; }), table.str(), false, messages, failure,
       [&](const BillLine& l, long long recno) {
-        return q32::
-            Sql("INSERT INTO VXRLTL82(BILLNUMBER,PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL,RECNO,UNITTYPE) "
-                "VALUES(?,?,?,?,?,?,?,?,?,?)")
-                .bind(number)
-                .bind(l.PIECES)
-                .bind(l.HM)
-                .bind(l.DESCRIPT)
-                .bind(l.CLASS)
-                .bind(l.WEIGHT)
-                .bind(l.CWT)
-                .bind(l.TOTAL)
-                .bind(recno)
-                .bind(l.UNITTYPE);
+        return q32::Sql::format(
+                   "INSERT INTO %s(BILLNUMBER,PIECES,HM,DESCRIPT,CLASS,WEIGHT,CWT,TOTAL,RECNO,"
+                   "UNITTYPE) VALUES(?,?,?,?,?,?,?,?,?,?)",
+                   table)
+            .bind(number)
+            .bind(l.PIECES)
+            .bind(l.HM)
+            .bind(l.DESCRIPT)
+            .bind(l.CLASS)
+            .bind(l.WEIGHT)
+            .bind(l.CWT)
+            .bind(l.TOTAL)
+            .bind(recno)
+            .bind(l.UNITTYPE);
       });
 }
 
 bool SavePoNumbers(q32::Database& db, const FreightBill& bill, const std::vector<PoNumberRow>& rows,
-                   Messages& messages, q32::Failure& failure) {
+                   Messages& messages, q32::Failure& failure, const BillTables& tables) {
   const std::string number = pro(bill.BILLNUMBER);
+  const q32::Ident table(tables.poNumbers);
   return replaceAll<PoNumberRow>(
-      db, number, q32::Sql("DELETE FROM VXRTRPO WHERE SOURCEREF = ? AND SOURCE = 'F'").bind(number),
-      storedRows(rows, [](const PoNumberRow& r) { return r.PONUMBER; }), "VXRTRPO", true, messages, failure,
+      db, q32::Ident(tables.header), number,
+      q32::Sql::format("DELETE FROM %s WHERE SOURCEREF = ? AND SOURCE = 'F'", table).bind(number),
+      storedRows(rows, [](const PoNumberRow& r) { return r.PONUMBER; }), table.str(), true, messages, failure,
       [&](const PoNumberRow& r, long long recno) {
-        return q32::
-            Sql("INSERT INTO VXRTRPO (SOURCEREF,CUSTREF,CUSTNAME,SOURCE,SOURCERCNO,PUDATE,ORIGCITY,DESTCITY,"
-                "PONUMBER,RECNO) VALUES(?,?,?,'F',?,?,?,?,?,?)")
-                .bind(number)
-                .bind(bill.BILLTO)
-                .bind(bill.BILLNAME)
-                .bind(std::to_string(bill.RECNO))
-                .bindDate(bill.PICKUPDATE)
-                .bind(bill.SHIPCITY)
-                .bind(bill.CONCITY)
-                .bind(r.PONUMBER)
-                .bind(recno);
+        return q32::Sql::format(
+                   "INSERT INTO %s (SOURCEREF,CUSTREF,CUSTNAME,SOURCE,SOURCERCNO,PUDATE,ORIGCITY,"
+                   "DESTCITY,PONUMBER,RECNO) VALUES(?,?,?,'F',?,?,?,?,?,?)",
+                   table)
+            .bind(number)
+            .bind(bill.BILLTO)
+            .bind(bill.BILLNAME)
+            .bind(std::to_string(bill.RECNO))
+            .bindDate(bill.PICKUPDATE)
+            .bind(bill.SHIPCITY)
+            .bind(bill.CONCITY)
+            .bind(r.PONUMBER)
+            .bind(recno);
       });
 }
 
@@ -442,7 +452,7 @@ bool SaveManifests(q32::Database& db, const FreightBill& bill, const std::vector
                    Messages& messages, q32::Failure& failure) {
   const std::string number = pro(bill.BILLNUMBER);
   return replaceAll<ManifestRow>(
-      db, number, q32::Sql("DELETE FROM VXRLTLMN WHERE BILLNUMBER = ?").bind(number),
+      db, q32::Ident("VXRLTL81"), number, q32::Sql("DELETE FROM VXRLTLMN WHERE BILLNUMBER = ?").bind(number),
       storedRows(rows, [](const ManifestRow& r) { return r.MANIFEST; }), "VXRLTLMN", true, messages, failure,
       [&](const ManifestRow& r, long long recno) {
         return q32::Sql("INSERT INTO VXRLTLMN (BILLNUMBER,MANIFEST,RECNO) VALUES(?,?,?)")
@@ -639,10 +649,11 @@ std::optional<long long> CopyBill(q32::Database& db, std::string_view sourceText
 // ---- header updates -----------------------------------------------------------------------------
 
 bool StoreAmounts(q32::Database& db, long long recno, const BillAmounts& a, Messages& messages,
-                  q32::Failure& failure) {
-  q32::Sql sql(
-      "UPDATE VXRLTL81 SET ORGAMT = ?,DESTAMT = ?,AMOUNT1= ?,AMOUNT2 = ?,AMOUNT3 = ?,AMOUNT4 = ?,CODAMT = ?,"
-      "CODFEE = ?,INVAMT = ?,BILLAMT = ? WHERE RECNO = ?");
+                  q32::Failure& failure, const BillTables& tables) {
+  q32::Sql sql = q32::Sql::format(
+      "UPDATE %s SET ORGAMT = ?,DESTAMT = ?,AMOUNT1= ?,AMOUNT2 = ?,AMOUNT3 = ?,AMOUNT4 = ?,CODAMT = ?,"
+      "CODFEE = ?,INVAMT = ?,BILLAMT = ? WHERE RECNO = ?",
+      q32::Ident(tables.header));
   for (const q32::Money* m : {&a.ORGAMT, &a.DESTAMT, &a.AMOUNT1, &a.AMOUNT2, &a.AMOUNT3, &a.AMOUNT4,
                               &a.CODAMT, &a.CODFEE, &a.INVAMT, &a.BILLAMT})
     sql.bind(m->format(2));

@@ -62,27 +62,28 @@ std::optional<bool> ProNumberInUse(q32::Database& db, std::string_view pro, long
 // ---- children of a bill -----------------------------------------------------------------------
 
 // The bill's lines in RECNO order.
-bool LoadLines(q32::Database& db, std::string_view pro, std::vector<BillLine>& lines, q32::Failure& failure);
+bool LoadLines(q32::Database& db, std::string_view pro, std::vector<BillLine>& lines, q32::Failure& failure,
+               const BillTables& tables = kLiveTables);
 // The bill's PO numbers in RECNO order.
 bool LoadPoNumbers(q32::Database& db, std::string_view pro, std::vector<PoNumberRow>& rows,
-                   q32::Failure& failure);
+                   q32::Failure& failure, const BillTables& tables = kLiveTables);
 // The bill's manifests (VXRLTLMN, in RECNO order), then every manifest whose linehaul lines carry
 // the bill and that is not in the list yet (with RECNO 0).
 bool LoadManifests(q32::Database& db, std::string_view pro, std::vector<ManifestRow>& rows,
                    q32::Failure& failure);
 
-// Replace-all saves, run after the header is stored: the bill's rows are deleted one record at a
-// time and each grid row is inserted, in grid order, with fresh ascending record numbers. Rows
-// whose first cell is "NEW", "d" or "D" are not stored; a row's own RECNO is not used.
+// Replace-all saves, run after the header is stored (in the header table of `tables`): the bill's rows are
+// deleted one record at a time and each grid row is inserted, in grid order, with fresh ascending record
+// numbers. Rows whose first cell is "NEW", "d" or "D" are not stored; a row's own RECNO is not used.
 //
 // The bill must be stored (its pro number found in VXRLTL81). Lines are written whole or not at
 // all. A PO number or manifest row whose insert fails is told ("Sql Failure", the statement and
 // the database's texts), the other rows are still written and false is returned. Any other failure
 // (the lookup of the bill, the delete, a line, the commit) is told and leaves every row as it was.
 bool SaveLines(q32::Database& db, const FreightBill& bill, const std::vector<BillLine>& rows,
-               Messages& messages, q32::Failure& failure);
+               Messages& messages, q32::Failure& failure, const BillTables& tables = kLiveTables);
 bool SavePoNumbers(q32::Database& db, const FreightBill& bill, const std::vector<PoNumberRow>& rows,
-                   Messages& messages, q32::Failure& failure);
+                   Messages& messages, q32::Failure& failure, const BillTables& tables = kLiveTables);
 bool SaveManifests(q32::Database& db, const FreightBill& bill, const std::vector<ManifestRow>& rows,
                    Messages& messages, q32::Failure& failure);
 
@@ -136,7 +137,7 @@ struct BillAmounts {
 // Writes the ten amount columns in one statement, each "%.2f" (rounded half away from zero). A
 // failure tells the statement text with caption "vxrstr82".
 bool StoreAmounts(q32::Database& db, long long recno, const BillAmounts& amounts, Messages& messages,
-                  q32::Failure& failure);
+                  q32::Failure& failure, const BillTables& tables = kLiveTables);
 
 struct BillListIndexes {
   int BILLTYPE = 0;    // 0..8, kBillTypes

@@ -521,11 +521,15 @@ bool PVvxrltl85Dlg::canClose() {
 
 // ---- loading a bill -----------------------------------------------------------------------------
 
+q32::Sql PVvxrltl85Dlg::onHeader(std::string_view statement) const {
+  return q32::Sql::format(statement, q32::Ident(generation_.tables.header));
+}
+
 bool PVvxrltl85Dlg::LoadBillRecno(long long recno) {
   if (!db_) return false;
   FreightBill b;
   q32::Failure f;
-  if (!freight::LoadBillByRecno(*db_, recno, b, f)) {
+  if (!freight::LoadBillByRecno(*db_, recno, b, f, generation_.tables)) {
     if (f.failed() && !f.statement.empty()) showFailure(f);
     return false;
   }
@@ -551,7 +555,8 @@ void PVvxrltl85Dlg::afterLoad() {
   loadBillToRating(false);  // the stored bill keeps its own "Auto Rated"
   billAmountCheck(false);
   if (generation_.amountQuestionOnLoad) offerStoredAmounts();
-  os::enableWindow(item(ids::Rebill), b.RECNO >= 1);
+  // Rebills and negative bills are live bills: they are not made from the archive.
+  os::enableWindow(item(ids::Rebill), b.RECNO >= 1 && !generation_.tables.history);
   protectByState();
   offerComments();
 }
@@ -560,12 +565,12 @@ void PVvxrltl85Dlg::loadGrids() {
   const std::string pro = trimmed(data_.bill.BILLNUMBER);
   q32::Failure f;
   std::vector<freight::BillLine> lines;
-  if (!freight::LoadLines(*db_, pro, lines, f)) showFailure(f);
+  if (!freight::LoadLines(*db_, pro, lines, f, generation_.tables)) showFailure(f);
   linesToGrid(lines);
 
   std::vector<freight::PoNumberRow> pos;
   f.clear();
-  if (!freight::LoadPoNumbers(*db_, pro, pos, f)) showFailure(f);
+  if (!freight::LoadPoNumbers(*db_, pro, pos, f, generation_.tables)) showFailure(f);
   os::Hwnd po = item(ids::PoGrid);
   os::gridClearRows(po);
   for (const auto& p : pos) os::gridAppendRow(po, {trimmed(p.PONUMBER), std::to_string(p.RECNO)});
@@ -687,7 +692,7 @@ bool PVvxrltl85Dlg::proNumberLeft() {
   if (data_.bill.RECNO >= 1 || pro.empty() || pro == "AUTO") return true;
   if (std::string why = proNumberProblem(pro); !why.empty())
     return refuse(ids::BillNumber, why, "Invalid Data");
-  auto found = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(pro));
+  auto found = readOne(onHeader("SELECT RECNO FROM %s WHERE BILLNUMBER = ?").bind(pro));
   if (found) {
     if (LoadBillRecno(freight::recnoOf(*found))) {
       os::setFocus(item(ids::Accept));
@@ -726,17 +731,16 @@ bool PVvxrltl85Dlg::move(bool forward) {
     return false;
   }
   const std::string pro = trimmed(data_.bill.RECNO >= 1 ? data_.bill.BILLNUMBER : std::string());
-  q32::Sql sql(forward ? "SELECT MIN(BILLNUMBER) FROM VXRLTL81 WHERE BILLNUMBER > ?"
-                       : "SELECT MAX(BILLNUMBER) FROM VXRLTL81 WHERE BILLNUMBER < ?");
-  if (!forward && data_.bill.RECNO < 1)
-    sql = q32::Sql("SELECT MAX(BILLNUMBER) FROM VXRLTL81 WHERE BILLNUMBER > ?");
+  q32::Sql sql = onHeader(forward ? "SELECT MIN(BILLNUMBER) FROM %s WHERE BILLNUMBER > ?"
+                                  : "SELECT MAX(BILLNUMBER) FROM %s WHERE BILLNUMBER < ?");
+  if (!forward && data_.bill.RECNO < 1) sql = onHeader("SELECT MAX(BILLNUMBER) FROM %s WHERE BILLNUMBER > ?");
   sql.bind(pro);
   auto next = readOne(sql);
   if (!next || next->empty()) {
     os::desktop().beep();
     return false;
   }
-  auto recno = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(*next));
+  auto recno = readOne(onHeader("SELECT RECNO FROM %s WHERE BILLNUMBER = ?").bind(*next));
   if (!recno || !LoadBillRecno(freight::recnoOf(*recno))) {
     os::desktop().beep();
     return false;
@@ -826,7 +830,7 @@ std::intptr_t PVvxrltl85Dlg::onCommand(int id, unsigned) {
       return 1;
     case ids::Comment: {
       const std::string pro = trimmed(text(ids::BillNumber));
-      if (!pro.empty() && pro != "AUTO") DoComment(HWindow(), "VXRLTL83", pro);
+      if (!pro.empty() && pro != "AUTO") DoComment(HWindow(), generation_.tables.comments, pro);
       return 1;
     }
     case ids::Images: {

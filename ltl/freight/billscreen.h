@@ -178,6 +178,8 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   void focusField(int id);
   bool refuse(int id, const std::string& text, const std::string& caption);
   std::optional<bool> exists(const char* table, const char* column, const std::string& value);
+  // A statement on the bill's header table, named by "%s".
+  q32::Sql onHeader(std::string_view statement) const;
   std::optional<std::string> readOne(const q32::Sql& sql);
   std::vector<std::string> readRow(const q32::Sql& sql);
   void showFailure(const q32::Failure& f, const std::string& caption = "Sql Failure");

@@ -331,7 +331,7 @@ void PVvxrltl85Dlg::offerStoredAmounts() {
       total = q32::Decimal::numval(l.TOTAL);
   if (!total) return;
   std::vector<std::string> stored =
-      readRow(q32::Sql("SELECT BILLAMT,INVAMT FROM VXRLTL81 WHERE RECNO = ?").bind(recno));
+      readRow(onHeader("SELECT BILLAMT,INVAMT FROM %s WHERE RECNO = ?").bind(recno));
   if (stored.size() != 2) return;
   if (q32::Decimal::numval(stored[0]) == *total && q32::Decimal::numval(stored[1]) == *total) return;
   if (os::messageBox(
@@ -342,7 +342,7 @@ void PVvxrltl85Dlg::offerStoredAmounts() {
     return;
   const std::string amount = total->rounded(2).format(2);
   q32::Failure f;
-  if (!db_->run(q32::Sql("UPDATE VXRLTL81 SET BILLAMT = ?,INVAMT = ? WHERE RECNO = ?")
+  if (!db_->run(onHeader("UPDATE %s SET BILLAMT = ?,INVAMT = ? WHERE RECNO = ?")
                     .bind(amount)
                     .bind(amount)
                     .bind(recno),
@@ -398,12 +398,12 @@ void PVvxrltl85Dlg::offerWriteBack() {
       q32::Decimal::numval(data_.bill.BILLAMT) == q32::Decimal::numval(billAmt))
     return;  // nothing to write back
   std::vector<std::string> stored =
-      readRow(q32::Sql("SELECT DISCOUNT,CODAMT,CODFEE FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(pro));
+      readRow(onHeader("SELECT DISCOUNT,CODAMT,CODFEE FROM %s WHERE BILLNUMBER = ?").bind(pro));
   if (os::messageBox(HWindow(), "Update Invoice Amount, Billing Amount and Discount ?", "Tallowmere",
                      os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes)
     return;
   q32::Failure f;
-  if (!db_->run(q32::Sql("UPDATE VXRLTL81 SET INVAMT = ?,BILLAMT = ? WHERE BILLNUMBER = ?")
+  if (!db_->run(onHeader("UPDATE %s SET INVAMT = ?,BILLAMT = ? WHERE BILLNUMBER = ?")
                     .bind(invAmt)
                     .bind(billAmt)
                     .bind(pro),

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "ltl/freight/archive.h"
 #include "ltl/freight/bill_record.h"
 #include "ltl/freight/billscreen.h"
 #include "ltl/host/exports.h"
@@ -155,6 +156,16 @@ bool PVvxrltl85Dlg::storeInTransaction(FreightBill& bill, bool created) {
     tellFailure(HWindow(), kept, f);
     return false;
   };
+  const freight::BillTables& tables = generation_.tables;
+  if (created && tables.history) {
+    // Bills reach history only by archiving: a new one belongs in the live tables.
+    tx.rollback();
+    refuse(ids::BillNumber,
+           "Freight Bill " + trimmed(bill.BILLNUMBER) +
+               " Not Found\nNew freight bills are entered in Freight Bills",
+           "Denied");
+    return false;
+  }
   if (created) {
     bill.ENTRYDATE = q32::Date::today().mdy();
     bill.RECNO = 0;
@@ -183,6 +194,16 @@ bool PVvxrltl85Dlg::storeInTransaction(FreightBill& bill, bool created) {
     if (!freight::StoreAmounts(*db_, bill.RECNO, amounts, kept, f)) return fail();
     if (!freight::StampEntryTime(*db_, bill.RECNO, f, now())) return fail();
     if (!storeExtras(bill, created, kept, f)) return fail();
+  } else if (tables.history) {
+    // An archived bill keeps its edit log and manifests where archiving left them, live.
+    if (!freight::UpdateBill(*db_, bill, f, tables)) {
+      if (!f.failed()) f.message = "Freight Bill " + trimmed(bill.BILLNUMBER) + " Not Found";
+      return fail();
+    }
+    if (!freight::StoreAmounts(*db_, bill.RECNO, amounts, kept, f, tables)) return fail();
+    if (!freight::SaveLines(*db_, bill, lines, kept, f, tables) ||
+        !freight::SavePoNumbers(*db_, bill, pos, kept, f, tables))
+      return fail();
   } else {
     if (!freight::UpdateBill(*db_, bill, f)) {
       if (!f.failed()) f.message = "Freight Bill " + trimmed(bill.BILLNUMBER) + " Not Found";
@@ -212,7 +233,7 @@ void PVvxrltl85Dlg::afterStored(const FreightBill& bill, bool created) {
   webTransfer(bill.RECNO, pro);
   LoadBillRecno(bill.RECNO);
   afterStoredExtras(data_.bill, created);
-  if (!config_.sendEmail.empty()) sendCreditEmail(data_.bill, created);
+  if (!config_.sendEmail.empty() && !generation_.tables.history) sendCreditEmail(data_.bill, created);
   if (created && mode_ == Mode::Normal &&
       os::messageBox(HWindow(), "Print Freight Bill?", "Print", os::Buttons::YesNo, os::Icon::Question) ==
           os::Answer::Yes)
@@ -243,10 +264,11 @@ void PVvxrltl85Dlg::rememberCarryOver() {
 
 // Web transfer: a customer whose trips go to the web has the bill marked for transfer.
 void PVvxrltl85Dlg::webTransfer(long long recno, const std::string& pro) {
+  if (generation_.tables.history) return;  // an archived bill has gone to the web long ago
   auto* setting =
       loadedSiblingFunction<sib::GetWebTransferSettingFn>(HWindow(), sib::kTrucking, "GetWebTransferSetting");
   if (!setting || !setting(HWindow())) return;
-  auto billTo = readOne(q32::Sql("SELECT BILLTO FROM VXRLTL81 WHERE RECNO = ?").bind(recno));
+  auto billTo = readOne(onHeader("SELECT BILLTO FROM %s WHERE RECNO = ?").bind(recno));
   if (!billTo) return;
   auto send = readOne(q32::Sql("SELECT SNDLTL FROM VXRTR76 WHERE REFERENCE = ?").bind(*billTo));
   if (!send || *send != "1") return;
@@ -276,14 +298,21 @@ bool PVvxrltl85Dlg::DeleteBill() {
     clearToNew();
     return true;
   }
-  {
+  if (generation_.tables.history) {
+    // The whole archived bill goes: every copy of its header with its lines, comments and PO numbers.
+    q32::Failure f;
+    if (!history::deleteArchivedBill(*db_, pro, f)) {
+      showFailure(f);
+      return false;
+    }
+  } else {
     q32::Transaction tx(*db_);
     q32::Failure f;
     if (!tx.ok()) {
       showFailure(tx.failure());
       return false;
     }
-    if (!db_->run(q32::Sql("DELETE FROM VXRLTL81 WHERE RECNO = ?").bind(recno), f)) {
+    if (!db_->run(onHeader("DELETE FROM %s WHERE RECNO = ?").bind(recno), f)) {
       tx.rollback();
       showFailure(f);
       return false;
@@ -300,11 +329,11 @@ bool PVvxrltl85Dlg::DeleteBill() {
   }
   changed_ = false;
   // The next bill in pro-number order, else the one before, else a new bill.
-  for (const char* sql : {"SELECT MIN(BILLNUMBER) FROM VXRLTL81 WHERE BILLNUMBER > ?",
-                          "SELECT MAX(BILLNUMBER) FROM VXRLTL81 WHERE BILLNUMBER < ?"}) {
-    auto next = readOne(q32::Sql(sql).bind(pro));
+  for (const char* sql : {"SELECT MIN(BILLNUMBER) FROM %s WHERE BILLNUMBER > ?",
+                          "SELECT MAX(BILLNUMBER) FROM %s WHERE BILLNUMBER < ?"}) {
+    auto next = readOne(onHeader(sql).bind(pro));
     if (!next || next->empty()) continue;
-    auto r = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(*next));
+    auto r = readOne(onHeader("SELECT RECNO FROM %s WHERE BILLNUMBER = ?").bind(*next));
     if (r && LoadBillRecno(freight::recnoOf(*r))) return true;
   }
   clearToNew();

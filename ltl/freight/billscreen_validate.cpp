@@ -43,7 +43,7 @@ bool PVvxrltl85Dlg::validate() {
       return refuse(ids::BillNumber, why, "Invalid Data");
   // The earlier screens hold a stored bill's number to the same rule as a new one's.
   if (stored && &generation_ != &freight::currentGeneration()) {
-    auto other = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE BILLNUMBER = ? AND RECNO != ?")
+    auto other = readOne(onHeader("SELECT RECNO FROM %s WHERE BILLNUMBER = ? AND RECNO != ?")
                              .bind(pro)
                              .bind(data_.bill.RECNO));
     if (other) return refuse(ids::BillNumber, "Bill Number Must Be Unique", "Duplicate Bill Number");
@@ -65,9 +65,8 @@ bool PVvxrltl85Dlg::validate() {
 
   // 7: a connecting-line pro number another bill has.
   if (const std::string cl = value(ids::ClProNum); !cl.empty()) {
-    auto other = readOne(q32::Sql("SELECT RECNO FROM VXRLTL81 WHERE CLPRONUM = ? AND RECNO != ?")
-                             .bind(cl)
-                             .bind(data_.bill.RECNO));
+    auto other = readOne(
+        onHeader("SELECT RECNO FROM %s WHERE CLPRONUM = ? AND RECNO != ?").bind(cl).bind(data_.bill.RECNO));
     if (other && os::messageBox(HWindow(), "CL Pronumber " + cl + " has been used already\nAllow This Value",
                                 "Duplication", os::Buttons::YesNo, os::Icon::Question) != os::Answer::Yes) {
       focusField(ids::ClProNum);
@@ -100,7 +99,7 @@ bool PVvxrltl85Dlg::validate() {
   if (creditIssue_ && !checked(ids::ArPosted)) {
     bool billToChanged = !stored;
     if (stored) {
-      auto was = readOne(q32::Sql("SELECT BILLTO FROM VXRLTL81 WHERE RECNO = ?").bind(data_.bill.RECNO));
+      auto was = readOne(onHeader("SELECT BILLTO FROM %s WHERE RECNO = ?").bind(data_.bill.RECNO));
       billToChanged = !was || *was != billTo;
     }
     const int type = selection(ids::BillingType);
@@ -131,7 +130,7 @@ bool PVvxrltl85Dlg::validate() {
 
   // 17: a bill posted to A/R keeps its amount.
   if (checked(ids::ArPosted)) {
-    auto was = readOne(q32::Sql("SELECT BILLAMT FROM VXRLTL81 WHERE BILLNUMBER = ?").bind(pro));
+    auto was = readOne(onHeader("SELECT BILLAMT FROM %s WHERE BILLNUMBER = ?").bind(pro));
     if (was && q32::Decimal::numval(*was) != q32::Decimal::numval(text(ids::BillAmt))) {
       os::messageBox(HWindow(),
                      "AR Posted\nFreight Bill has been posted to AR,\nCan Not Change Billing Amounts",

@@ -1,6 +1,8 @@
 #include "ltl/freight/earlier_screens.h"
 
+#include "ltl/freight/archive.h"
 #include "ltl/freight/bill_sources.h"
+#include "ltl/host/config.h"
 #include "ltl/host/exports.h"
 #include "ltl/host/state.h"
 #include "ltl/platform/sibling.h"
@@ -8,6 +10,7 @@
 #include "os/controls.h"
 #include "os/desktop.h"
 #include "os/modules.h"
+#include "os/window.h"
 #include "q32015/searchwin.h"
 #include "q32015/text.h"
 
@@ -145,8 +148,11 @@ bool EarlierBillScreen::NewBill() {
 // ---- second generation --------------------------------------------------------------------------
 
 PVvxrltl83Dlg::PVvxrltl83Dlg(os::Hwnd parent)
-    : EarlierBillScreen(parent, billscreen::secondGenerationTemplate(), "PVvxrltl83Dlg",
-                        freight::secondGeneration()) {}
+    : PVvxrltl83Dlg(parent, "PVvxrltl83Dlg", freight::secondGeneration()) {}
+
+PVvxrltl83Dlg::PVvxrltl83Dlg(os::Hwnd parent, std::string className,
+                             const freight::ScreenGeneration& generation)
+    : EarlierBillScreen(parent, billscreen::secondGenerationTemplate(), std::move(className), generation) {}
 
 void PVvxrltl83Dlg::afterOpen() {
   if (frameKey() == "PVvxrltl83Dlga") switchToInterline();
@@ -197,6 +203,40 @@ bool PVvxrltl83Dlg::PrintBill() {
 }
 
 LTL_REGISTER_SCREEN(PVvxrltl83Dlg);
+
+// ---- archived bills -----------------------------------------------------------------------------
+
+PVvxrltlh1Dlg::PVvxrltlh1Dlg(os::Hwnd parent)
+    : PVvxrltl83Dlg(parent, "PVvxrltlh1Dlg", freight::archivedGeneration()) {}
+
+void PVvxrltlh1Dlg::setupWindow() {
+  // The dialog is the second generation's; its title says whose bills these are.
+  os::setWindowText(HWindow(), "Archived Freight Bills");
+  // Archiving makes the history tables; a site that never archived opens on empty ones.
+  auto db = q32::databaseFor(ltl::connectionInstance());
+  if (!db) db = q32::defaultDatabase();
+  q32::Failure f;
+  if (db && !history::ensureHistoryTables(*db, f))
+    os::messageBox(HWindow(), f.text(), "Sql Failure", os::Buttons::Ok, os::Icon::Exclamation);
+  PVvxrltl83Dlg::setupWindow();
+}
+
+void PVvxrltlh1Dlg::searchCommand() {
+  if (!offerSave(false)) return;
+  std::string chosen;
+  double recno = ::SearchWin(
+      HWindow(), 0, chosen,
+      "BILLNUMBER,Bill Num,20,0,PICKUPDATE,Date,10,0,CONNAME,Consignee,30,0,SHIPNAME,Shipper,30,0,"
+      "BILLTO,Cust,10,0,BILLNAME,Name,25,0,SHIPNUM,Ship "
+      "Num,10,0,TRAILER1,Trailer,10,0,MANIFEST,Manifest,10,0,"
+      "ORGTERM,Org,5,0,DESTTERM,Dest,5,0,SCACODE1,SCAC,5,0,CLPRONUM,C/L Pro,10,0,PICKUPNUM,Pickup,10,0",
+      "SELECT BILLNUMBER,PICKUPDATE,CONNAME,SHIPNAME,BILLTO,BILLNAME,SHIPNUM,TRAILER1,MANIFEST,ORGTERM,"
+      "DESTTERM,SCACODE1,CLPRONUM,PICKUPNUM, STR(RECNO) FROM VXRLTLH1",
+      "", "", "Archived Freight Bills");
+  if (recno >= 1) LoadBillRecno(static_cast<long long>(recno));
+}
+
+LTL_REGISTER_SCREEN(PVvxrltlh1Dlg);
 
 // ---- first generation ---------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 //   PVvxrltl83Dlg   second generation, "Freight Bills" (window key PVvxrltl83Dlga: interline);
 //                   its own search window, printing through the one-invoice report, bills made
 //                   from a pickup line.
+//   PVvxrltlh1Dlg   the second generation bound to the history tables, "Archived Freight Bills":
+//                   archived bills are looked at, corrected and deleted there, never made.
 //   PVvxrltl81Dlg   first generation, page "&1  Main" of the tabbed screens "Freight Bills",
 //   PVvxrltl82Dlg   "Interline Bills", "Transfer Recurring Bills" and "Freight Bill From Pickup";
 //                   page "&2  Misc" holds the lines and amounts of the same bill. The main page
@@ -55,7 +57,18 @@ class PVvxrltl83Dlg : public EarlierBillScreen {
   bool PrintBill() override;
 
  protected:
+  PVvxrltl83Dlg(os::Hwnd parent, std::string className, const freight::ScreenGeneration& generation);
   void afterOpen() override;
+  void searchCommand() override;
+};
+
+class PVvxrltlh1Dlg : public PVvxrltl83Dlg {
+ public:
+  explicit PVvxrltlh1Dlg(os::Hwnd parent);
+
+ protected:
+  void setupWindow() override;
+  void afterOpen() override {}  // no bills from pickups here
   void searchCommand() override;
 };
 

@@ -45,6 +45,15 @@ const ScreenGeneration& secondGeneration() {
   return g;
 }
 
+const ScreenGeneration& archivedGeneration() {
+  static const ScreenGeneration g = [] {
+    ScreenGeneration s = secondGeneration();
+    s.tables = kHistoryTables;
+    return s;
+  }();
+  return g;
+}
+
 const ScreenGeneration& firstGeneration() {
   static const ScreenGeneration g = [] {
     ScreenGeneration s;

@@ -6,9 +6,14 @@
 #include <string_view>
 #include <utility>
 
+#include "ltl/freight/bill.h"
+
 namespace ltl::freight {
 
 struct ScreenGeneration {
+  // The tables the screen reads and writes its bills in: the live ones, or the history tables
+  // (Archived Freight Bills), where a save touches nothing but the bill's own history rows.
+  BillTables tables = kLiveTables;
   // Lines keep the unit type of unit-rated customers (VXRLTL82.UNITTYPE); the earlier screens
   // neither show nor store it.
   bool unitTypes = true;
@@ -46,5 +51,7 @@ struct ScreenGeneration {
 const ScreenGeneration& currentGeneration();
 const ScreenGeneration& secondGeneration();
 const ScreenGeneration& firstGeneration();
+// The second generation bound to the history tables.
+const ScreenGeneration& archivedGeneration();
 
 }  // namespace ltl::freight

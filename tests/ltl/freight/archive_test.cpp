@@ -5,8 +5,10 @@
 #include <string>
 
 #include "ltl/freight/archive.h"
-#include "ltl/freight/history_screen.h"
+#include "ltl/freight/earlier_screens.h"
 #include "q32015/catalog.h"
+#include "q32015/comment.h"
+#include "q32015/searchwin.h"
 #include "tests/ltl/freight/billscreen_fixture.h"
 #include "tests/support/fault_check.h"
 
@@ -240,7 +242,75 @@ TEST_P(BillHistory, EmptyEntryDatesTakeTheInvoiceDate) {
             "6000|03/01/2024;6001|;6002|02/02/2024");
 }
 
-TEST_P(BillHistory, ArchivedBillsAreShownAndDeletedUnderTheRules) {
+// Archived Freight Bills is the bill screen over the history tables: an archived bill shows with its
+// lines, PO numbers and comments, and a save changes its history rows and nothing live.
+TEST_P(BillHistory, ArchivedBillIsShownAndSavedInHistoryOnly) {
+  billWithChildren("1000", 10, "01/02/2024");
+  q32::Failure f;
+  ASSERT_TRUE(ltl::history::archiveBill(db(), 10, "1000", f)) << f.text();
+  storeBill("2000", 20);
+  const std::vector<std::string> live = {"VXRLTL81", "VXRLTL82",  "VXRLTL83",
+                                         "VXRTRPO",  "VXRLTL81a", "VXRLTLMN"};
+  const std::string liveBefore = tableContents(db(), live);
+
+  os::Driver w = open("CreateArchivedFreightBills");
+  EXPECT_EQ(w.caption(), "Archived Freight Bills");
+  // "&Search" lists the archived bills, not the live ones.
+  std::vector<std::string> listed;
+  desk.expectDialog("Archived Freight Bills", [&](os::Driver& d) {
+    auto g = d.grid(q32::lookup::Rows);
+    for (int r = 0; r < g.rows(); ++r) listed.push_back(g.cell(r, 0));
+    g.doubleClick(0, 0);
+  });
+  w.press(bs::Search);
+  EXPECT_EQ(listed, std::vector<std::string>{"1000"});
+  EXPECT_EQ(w.text(bs::BillNumber), "1000");
+  EXPECT_TRUE(w.readOnly(bs::BillNumber));
+  EXPECT_EQ(w.text(bs::PickupDate), "01/02/2024");
+  EXPECT_EQ(w.text(bs::BillTo), "ACME01");
+  EXPECT_EQ(w.grid(bs::LinesGrid).row(0).at(bs::line::Descript), "Boxes");
+  EXPECT_EQ(w.grid(bs::LinesGrid).row(1).at(bs::line::Descript), "Crates");
+  EXPECT_EQ(w.grid(bs::PoGrid).cell(0, 0), "PO-1000");
+  std::string comments;
+  desk.expectDialog("Comments", [&](os::Driver& d) {
+    comments = d.text(q32::comment::Text);
+    d.press(os::IdCancel);
+  });
+  w.press(bs::Comment);
+  EXPECT_EQ(comments, "Call first");
+
+  w.type(bs::Driver, "D7");
+  w.press(bs::Accept);
+  EXPECT_TRUE(desk.failures().empty());
+  EXPECT_EQ(rows("SELECT DRIVER FROM VXRLTLH1 WHERE BILLNUMBER = '1000'"), "D7");
+  EXPECT_EQ(rows("SELECT DESCRIPT FROM VXRLTLH2 WHERE BILLNUMBER = '1000' ORDER BY RECNO"), "Boxes;Crates");
+  EXPECT_EQ(rows("SELECT PONUMBER FROM VXRTRHPO WHERE SOURCEREF = '1000'"), "PO-1000");
+  EXPECT_EQ(tableContents(db(), live), liveBefore);
+
+  // A failure at any statement of the save leaves history (and everything live) as it was.
+  desk.alwaysAnswer("", "", Answer::Ok);
+  w.type(bs::Driver, "D8");
+  ltl::BillScreenAccess access(screenOf(w));
+  std::vector<std::string> tables = kBillTables;
+  tables.insert(tables.end(), {"VXRLTL81a", "VXRLTLMN"});
+  EXPECT_GT(expectAllOrNothing(db(), tables, [&] { return access.storeInTransaction(access.screenBill()); }),
+            0);
+  EXPECT_EQ(rows("SELECT DRIVER FROM VXRLTLH1 WHERE BILLNUMBER = '1000'"), "D8");
+}
+
+// Bills reach history only by archiving: the archive screen does not make new ones.
+TEST_P(BillHistory, ArchivedBillsAreNotMadeInTheArchive) {
+  os::Driver w = open("CreateArchivedFreightBills");
+  w.type(bs::BillNumber, "4000");
+  w.leave(bs::BillNumber, os::Key::Tab);
+  fillRequired(w);
+  addLine(w, "1", "Crate", "80");
+  desk.expectBox("Freight Bill 4000 Not Found\nNew freight bills are entered in Freight Bills", "Denied");
+  w.press(bs::Accept);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTLH1") + "," + rows("SELECT COUNT(*) FROM VXRLTL81"), "0,0");
+}
+
+TEST_P(BillHistory, ArchivedBillsAreDeletedUnderTheRules) {
   billWithChildren("1000", 10, "01/02/2024");
   billWithChildren("1001", 11, "01/03/2024");
   q32::Failure f;
@@ -248,35 +318,46 @@ TEST_P(BillHistory, ArchivedBillsAreShownAndDeletedUnderTheRules) {
   ASSERT_TRUE(ltl::history::archiveBill(db(), 11, "1001", f)) << f.text();
   exec({"UPDATE VXRLTLH1 SET ARPOSTED = '1' WHERE BILLNUMBER = '1001'"});
 
-  namespace ah = ltl::archived;
   os::Driver w = open("CreateArchivedFreightBills");
-  EXPECT_EQ(w.caption(), "Archived Freight Bills");
-  w.type(ah::BillNumber, "1001");
-  w.leave(ah::BillNumber, os::Key::Tab);
-  EXPECT_EQ(w.text(ah::PickupDate), "01/03/2024");
-  EXPECT_EQ(w.text(ah::BillTo), "ACME01");
-  EXPECT_EQ(w.grid(ah::Lines).rows(), 2);
-  EXPECT_EQ(w.grid(ah::Comments).cell(0, 0), "Call first");
-  EXPECT_EQ(w.grid(ah::PoNumbers).cell(0, 0), "PO-1001");
+  w.type(bs::BillNumber, "1001");
+  w.leave(bs::BillNumber, os::Key::Tab);
   desk.expectBox("AR Posted or AP Ready\nFreight Bill has been posted to AR,\nCan not Delete", "Denied");
-  w.press(ah::Delete);
+  w.press(bs::Delete);
   EXPECT_EQ(where("1001"), "0,0,0,1 / 1,2,1,1");
+  w.close();
 
-  // Deleting one archived bill is all-or-nothing.
-  expectAllOrNothing(db(), kBillTables, [&] { return ltl::history::deleteArchivedBill(db(), "1000", f); });
-  exec({"INSERT INTO VXRLTLH1 (BILLNUMBER,RECNO,BILLTO) VALUES ('1002',12,'ACME01')"});
-
-  w.type(ah::BillNumber, "1002");
-  w.leave(ah::BillNumber, os::Key::Tab);
+  os::Driver v = open("CreateArchivedFreightBills");
+  v.type(bs::BillNumber, "1000");
+  v.leave(bs::BillNumber, os::Key::Tab);
   exec({"UPDATE VXRLTL20 SET PASSLEV1 = '5'"});
   setUserLevel(3);
   desk.expectBox("Insufficient User Level\nCan not Delete", "Denied");
-  w.press(ah::Delete);
+  v.press(bs::Delete);
+  EXPECT_EQ(where("1000"), "0,0,0,1 / 1,2,1,1");
   setUserLevel(9);
   desk.expectBox("Item Will Be Deleted! Do You Wish To Continue? ", "Delete Item?", Answer::Yes);
-  w.press(ah::Delete);
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM VXRLTLH1 WHERE BILLNUMBER = '1002'"), "0");
-  EXPECT_EQ(w.text(ah::BillTo), "");
+  v.press(bs::Delete);
+  EXPECT_TRUE(desk.failures().empty());
+  // Its history rows are gone; the pickup's PO number stays live, as archiving left it.
+  EXPECT_EQ(where("1000"), "0,0,0,1 / 0,0,0,0");
+  EXPECT_EQ(v.text(bs::BillNumber), "1001") << "the next archived bill is shown";
+
+  // Deleting one archived bill is all-or-nothing.
+  expectAllOrNothing(db(), kBillTables, [&] { return ltl::history::deleteArchivedBill(db(), "1001", f); });
+}
+
+// A site that never archived: the history tables are made when the screen opens.
+TEST_P(BillHistory, ArchivedBillsOpenWithoutHistoryTables) {
+  exec({"DROP TABLE VXRLTLH1", "DROP TABLE VXRLTLH2", "DROP TABLE VXRLTLH3", "DROP TABLE VXRTRHPO"});
+  os::Driver w = open("CreateArchivedFreightBills");
+  EXPECT_EQ(w.caption(), "Archived Freight Bills");
+  EXPECT_TRUE(desk.failures().empty());
+  q32::Failure f;
+  for (const char* t : {"VXRLTLH1", "VXRLTLH2", "VXRLTLH3", "VXRTRHPO"}) {
+    auto cols = q32::tableColumns(db(), t, f);
+    ASSERT_TRUE(cols) << f.text();
+    EXPECT_FALSE(cols->empty()) << t;
+  }
 }
 
 LTL_ENGINES(BillHistory);
