@@ -537,6 +537,19 @@ bool mentionsRowid(const Work& w) {
   return false;
 }
 
+bool createsTrigger(const std::vector<Tok>& toks) {
+  std::vector<std::string> words;
+  for (const Tok& t : toks) {
+    if (t.kind == T::Space) continue;
+    if (t.kind != T::Ident) break;
+    words.push_back(upper(t.text));
+    if (words.size() == 3) break;
+  }
+  if (words.size() >= 2 && words[0] == "CREATE" && words[1] == "TRIGGER") return true;
+  return words.size() == 3 && words[0] == "CREATE" && (words[1] == "TEMP" || words[1] == "TEMPORARY") &&
+         words[2] == "TRIGGER";
+}
+
 Translation run(std::string_view sql, Engine engine, bool full) {
   Translation out;
   std::string error;
@@ -546,8 +559,15 @@ Translation run(std::string_view sql, Engine engine, bool full) {
     return out;
   }
   Work w{engine, std::move(*toks), {}, {}, {}, {}};
-  // One statement at a time; a trailing ';' is dropped.
-  for (size_t i = 0; i < w.toks.size(); ++i) {
+  // One statement at a time; a trailing ';' is dropped. The engine's own CREATE TRIGGER is one
+  // statement with the ';'-ended statements of its body inside; only the last ';' goes.
+  const bool trigger = !full && createsTrigger(w.toks);
+  if (trigger) {
+    size_t last = w.toks.size();
+    while (last > 0 && w.toks[last - 1].kind == T::Space) --last;
+    if (last > 0 && w.toks[last - 1].kind == T::Semi) w.toks.resize(last - 1);
+  }
+  for (size_t i = 0; i < w.toks.size() && !trigger; ++i) {
     if (w.toks[i].kind != T::Semi) continue;
     for (size_t j = i + 1; j < w.toks.size(); ++j) {
       if (w.toks[j].kind != T::Space && w.toks[j].kind != T::Semi) {

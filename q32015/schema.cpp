@@ -1,6 +1,7 @@
 #include "q32015/schema.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -82,6 +83,22 @@ struct FencesOff {
   ~FencesOff() { db.setStatementFences(true); }
 };
 
+// A trigger's body holds statements of its own, each ended by ';': the trigger itself ends only
+// at the ';' after the END of its body.
+bool insideTrigger(const std::string& cur) {
+  std::istringstream words(cur);
+  std::string create, trigger;
+  words >> create >> trigger;
+  auto upper = [](std::string w) {
+    for (char& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return w;
+  };
+  if (upper(create) != "CREATE" || upper(trigger) != "TRIGGER") return false;
+  size_t e = cur.find_last_not_of(" \t\r\n");
+  if (e == std::string::npos || e < 2 || upper(cur.substr(e - 2, 3)) != "END") return true;
+  return e > 2 && (std::isalnum(static_cast<unsigned char>(cur[e - 3])) || cur[e - 3] == '_');
+}
+
 }  // namespace
 
 std::vector<SchemaStatement> splitSchema(std::string_view text) {
@@ -112,7 +129,7 @@ std::vector<SchemaStatement> splitSchema(std::string_view text) {
       while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
       bool atEnd = j >= text.size() || text[j] == '\n' ||
                    (text[j] == '-' && j + 1 < text.size() && text[j + 1] == '-');
-      if (atEnd) {
+      if (atEnd && !insideTrigger(cur)) {
         finish();
         continue;
       }

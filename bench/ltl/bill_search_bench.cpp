@@ -7,6 +7,8 @@
 // (billsearch::kBatchRows rows, what the screen shows before the clerk sees anything) is in. The
 // benchmark's time is that first screen; all_ms is the time until the last row is read. Beside it,
 // the same statement with the values written into its text ("raw"), as the search used to be built.
+// On SQLite the bound search asks the names' trigram table first for "Contains" (schema 125);
+// the raw one reads the table.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,7 +78,12 @@ void search(benchmark::State& state, bool pg, bool raw) {
   const int which = static_cast<int>(state.range(0));
   q32::Sql sql;
   std::string problem;
-  bsr::buildSearch(criteria(which), sql, problem);
+  // Bound: as the screen builds it on this database (on SQLite with the names' trigram table
+  // where the schema made one). Raw: the plain statement with its values in the text.
+  if (raw)
+    bsr::buildSearch(criteria(which), sql, problem);
+  else
+    bsr::buildSearch(*d.db, criteria(which), sql, problem);
   const std::string text = raw ? rawText(sql) : sql.text();
   using clock = std::chrono::steady_clock;
   long rows = 0;
@@ -107,46 +114,6 @@ void search(benchmark::State& state, bool pg, bool raw) {
   state.SetLabel(std::string(kNames[which]) + (raw ? ", raw" : ", bound"));
 }
 
-// What SQLite would need for "Contains" at this size: its own trigram index (an FTS5 table over
-// the names, keyed by RECNO here) asked first, the exact LIKE then applied to the rows it names.
-// Not what the screen runs today: shown beside it for the comparison.
-void SearchSQLiteTrigram(benchmark::State& state) {
-  benchdata::BillSet& d = benchdata::bills(false);
-  if (!d.db) return state.SkipWithError(d.error.c_str());
-  q32::Failure f;
-  if (!d.db->prepare("SELECT COUNT(*) FROM LTLBENCH_NAMES", f, true)) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!benchdata::runNative(*d.db,
-                              "CREATE VIRTUAL TABLE LTLBENCH_NAMES USING fts5(CONNAME, content='VXRLTL81', "
-                              "content_rowid='RECNO', tokenize='trigram')",
-                              f) ||
-        !benchdata::runNative(*d.db, "INSERT INTO LTLBENCH_NAMES(LTLBENCH_NAMES) VALUES('rebuild')", f))
-      return state.SkipWithError(f.text().c_str());
-    std::fprintf(stderr, "trigram table made in %.0f s\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  const int which = static_cast<int>(state.range(0));
-  q32::Sql sql;
-  std::string problem;
-  bsr::buildSearch(criteria(which), sql, problem);
-  std::string text = sql.text();
-  const std::string like = " AND CONNAME LIKE ? ESCAPE '\\'";
-  text.replace(text.find(like), like.size(),
-               " AND RECNO IN (SELECT rowid FROM LTLBENCH_NAMES WHERE CONNAME LIKE ?)" + like);
-  const q32::Value params[] = {sql.params()[0], sql.params()[0]};
-  long rows = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    auto st = d.db->prepare(text, f, true);
-    if (!st || !st->execute(params, f)) return state.SkipWithError(f.text().c_str());
-    rows = 0;
-    while (st->next()) ++rows;
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  state.counters["rows"] = static_cast<double>(rows);
-  state.SetLabel(std::string(kNames[which]) + ", FTS5 trigram");
-}
-
 void SearchSQLite(benchmark::State& s) {
   search(s, false, false);
 }
@@ -164,7 +131,6 @@ void SearchPostgreSQLRaw(benchmark::State& s) {
 // 4 a broad contains.
 BENCHMARK(SearchSQLite)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchSQLiteRaw)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SearchSQLiteTrigram)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchPostgreSQL)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchPostgreSQLRaw)->DenseRange(0, 4)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -37,6 +37,20 @@ std::optional<std::string> normalDate(const std::string& typed) {
   return d->mdy();
 }
 
+// True when the text has three characters in a row that are not LIKE wildcards: the fewest a
+// trigram lookup can use. Shorter texts would have the lookup read its whole table.
+bool trigramRun(const std::string& text) {
+  int run = 0;
+  for (unsigned char ch : text) {
+    if (ch == '%' || ch == '_') {
+      run = 0;
+    } else if ((ch & 0xC0) != 0x80 && ++run >= 3) {  // UTF-8 continuation bytes are no characters
+      return true;
+    }
+  }
+  return false;
+}
+
 class Builder {
  public:
   explicit Builder(std::string base) : text_(std::move(base)) {}
@@ -48,8 +62,9 @@ class Builder {
     std::string v = trimmed(typed);
     if (!v.empty()) add(condition, v);
   }
-  // A column by its match choice; LIKE patterns take the typed text literally.
-  void addMatch(const char* column, const std::string& typed, int match) {
+  // A column by its match choice; LIKE patterns take the typed text literally. With a trigram
+  // table of the column, a name that contains or ends with the text is first looked up there.
+  void addMatch(const char* column, const std::string& typed, int match, const char* trigrams = nullptr) {
     std::string v = trimmed(typed);
     if (v.empty()) return;
     std::string c = std::string(" AND ") + column;
@@ -57,6 +72,13 @@ class Builder {
       text_ += c + " = ?";
       values_.emplace_back(v);
       return;
+    }
+    if (trigrams && (match == EndsWith || match == Contains) && trigramRun(v)) {
+      // The trigram table serves only LIKE without ESCAPE, so its pattern keeps a typed "%" or
+      // "_" as a wildcard: it finds every name the exact pattern below finds, and some more
+      // that the exact pattern then drops. Case is the exact pattern's business as well.
+      text_ += std::string(" AND ROWID IN (SELECT rowid FROM ") + trigrams + " WHERE " + column + " LIKE ?)";
+      values_.emplace_back(match == Contains ? "%" + v + "%" : "%" + v);
     }
     std::string p = q32::likeEscape(v);
     if (match == EndsWith)
@@ -106,7 +128,20 @@ bool addDates(Builder& b, const char* column, const std::string& from, const std
 
 }  // namespace
 
-bool buildSearch(const Criteria& c, q32::Sql& sql, std::string& problem) {
+bool hasNameTrigrams(q32::Database& db) {
+  if (db.engine() != q32::Engine::SQLite) return false;
+  q32::Failure f;
+  auto st = db.prepare(std::string("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                           kNameTrigrams + "'",
+                       f, true);
+  return st && st->execute({}, f) && st->next() && st->text(0) == "1";
+}
+
+bool buildSearch(q32::Database& db, const Criteria& c, q32::Sql& sql, std::string& problem) {
+  return buildSearch(c, sql, problem, hasNameTrigrams(db));
+}
+
+bool buildSearch(const Criteria& c, q32::Sql& sql, std::string& problem, bool nameTrigrams) {
   problem.clear();
   // Every stored bill has a record number from 1 up; the first bill must be found as well.
   Builder b(
@@ -129,8 +164,9 @@ bool buildSearch(const Criteria& c, q32::Sql& sql, std::string& problem) {
   }
 
   b.addText(" AND BILLTO = ?", c.billTo);
-  b.addMatch("CONNAME", c.consignee, c.conMatch);
-  b.addMatch("SHIPNAME", c.shipper, c.shipMatch);
+  const char* trigrams = nameTrigrams ? kNameTrigrams : nullptr;
+  b.addMatch("CONNAME", c.consignee, c.conMatch, trigrams);
+  b.addMatch("SHIPNAME", c.shipper, c.shipMatch, trigrams);
   b.addText(" AND CONCITY = ?", c.conCity);
   b.addText(" AND CONSTATE = ?", c.conState);
   b.addText(" AND CONZIP = ?", c.conZip);
@@ -284,7 +320,7 @@ void PVsrchbillDlg::display() {
   if (!checkDates({bsr::StartDate, bsr::EndDate, bsr::DelDate1, bsr::DelDate2})) return;
   q32::Sql sql;
   std::string problem;
-  if (!bsr::buildSearch(c, sql, problem)) return;  // dates were checked above
+  if (!db() || !bsr::buildSearch(*db(), c, sql, problem)) return;  // dates were checked above
   std::vector<Row> rows;
   if (!query(sql, rows)) return;
   load(

@@ -63,7 +63,16 @@ enum Column {
 // Builds the search. False, with the criterion named in `problem` ("Start PU Date", ...), when a
 // typed date is not a date; the uncompleted-delivery search without a bill-to is the screen's
 // refusal, not a statement problem.
-bool buildSearch(const Criteria& c, q32::Sql& sql, std::string& problem);
+// With nameTrigrams, "Contains" and "Ends With" on the consignee and shipper names ask the
+// names' trigram table (kNameTrigrams) first; the rows found are the same either way.
+bool buildSearch(const Criteria& c, q32::Sql& sql, std::string& problem, bool nameTrigrams = false);
+// The search as it runs on db: with the trigram table where db has one.
+bool buildSearch(q32::Database& db, const Criteria& c, q32::Sql& sql, std::string& problem);
+
+// The trigram table of the bill names, made on SQLite where its FTS5 has the trigram tokenizer
+// (PostgreSQL serves the same searches from trigram indexes of the table itself).
+inline constexpr const char* kNameTrigrams = "VXRLTL81_NAMES";
+bool hasNameTrigrams(q32::Database& db);
 
 // "Not Ready", "Ready", "Received", "Transferred" for the stored 214 status "0".."3".
 std::string statusText(std::string_view stored);

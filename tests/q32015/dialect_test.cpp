@@ -124,6 +124,21 @@ TEST(DialectTranslate, RefusesWhatItCannotTranslateSafely) {
   }
 }
 
+// An engine's own trigger keeps the statements of its body; nothing else carries a second one.
+TEST(DialectTranslate, NativeTriggerKeepsItsBody) {
+  const char* trigger =
+      "CREATE TRIGGER T_DEL AFTER DELETE ON T BEGIN\n  DELETE FROM U WHERE A = old.A;\n"
+      "  INSERT INTO V (A) VALUES (old.A);\nEND;";
+  auto t = q32::translateNative(trigger, Engine::SQLite);
+  ASSERT_TRUE(t.ok()) << t.error;
+  EXPECT_EQ(t.sql,
+            "CREATE TRIGGER T_DEL AFTER DELETE ON T BEGIN\n  DELETE FROM U WHERE A = old.A;\n"
+            "  INSERT INTO V (A) VALUES (old.A);\nEND");
+  EXPECT_FALSE(q32::translate(trigger, Engine::SQLite).ok()) << "the dialect has no triggers";
+  EXPECT_FALSE(q32::translateNative("SELECT A FROM T; DROP TABLE T", Engine::SQLite).ok());
+  EXPECT_FALSE(q32::translateNative("CREATE TABLE TRIGGER (A TEXT); DROP TABLE T", Engine::SQLite).ok());
+}
+
 using ltltest::flat;
 
 class Dialect : public ltltest::DbTest {

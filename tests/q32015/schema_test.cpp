@@ -40,6 +40,27 @@ TEST(SchemaFormat, SplitsStatementsAtLineEndSemicolons) {
   EXPECT_TRUE(q32::splitSchema("-- only a comment\n\n").empty());
 }
 
+TEST(SchemaFormat, ATriggerEndsAfterTheEndOfItsBody) {
+  auto st = q32::splitSchema(
+      "CREATE TRIGGER T1 AFTER DELETE ON A BEGIN\n"
+      "  DELETE FROM B WHERE X = old.X;\n"
+      "  INSERT INTO C (X) VALUES (old.X);\n"
+      "end;\n"
+      "create trigger T2 AFTER INSERT ON A BEGIN INSERT INTO B (X) VALUES (new.X); END;\n"
+      "CREATE TRIGGER T3 AFTER INSERT ON A BEGIN\n"
+      "  INSERT INTO B (X) VALUES ('SEND');\n"
+      "  SELECT new.WEEKEND;\n"
+      "END;\n"
+      "CREATE INDEX A1 ON A (X);\n");
+  ASSERT_EQ(st.size(), 4u);
+  EXPECT_EQ(st[0].text,
+            "CREATE TRIGGER T1 AFTER DELETE ON A BEGIN\n  DELETE FROM B WHERE X = old.X;\n"
+            "  INSERT INTO C (X) VALUES (old.X);\nend");
+  EXPECT_EQ(st[1].line, 5);
+  EXPECT_EQ(st[2].line, 6) << "a word ending in END does not end the body";
+  EXPECT_EQ(st[3].text, "CREATE INDEX A1 ON A (X)");
+}
+
 class SchemaFolder {
  public:
   SchemaFolder() {

@@ -119,7 +119,7 @@ class Checker {
       if (statement.empty()) statementLine = lineNo;
       statement += ' ';
       statement += line;
-      if (line.back() == ';') {
+      if (line.back() == ';' && !insideTrigger(statement)) {
         statement.pop_back();
         readStatement(statement, statementLine, annotation);
         statement.clear();
@@ -131,6 +131,14 @@ class Checker {
     if (annotation) {
       problem(annotation->second, "@same-columns-as is not followed by a CREATE TABLE");
     }
+  }
+
+  // As the loader reads them: a trigger's body holds statements ended by ';' at the end of their
+  // lines, and the trigger ends only at the ';' after END.
+  static bool insideTrigger(const std::string& statement) {
+    static const std::regex trigger(R"(^\s*CREATE\s+TRIGGER\b.*)", std::regex::icase);
+    static const std::regex end(R"(.*\bEND\s*;$)", std::regex::icase);
+    return std::regex_match(statement, trigger) && !std::regex_match(statement, end);
   }
 
   void readComment(const std::string& line, int lineNo, bool insideStatement,

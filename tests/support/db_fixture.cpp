@@ -65,7 +65,10 @@ std::string schemaKey(q32::Engine engine) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    for (auto& st : q32::splitSchema(text.str())) mix(q32::translate(st.text, engine).sql);
+    // An engine's own file runs with its escapes translated only: that is what it gives.
+    const bool native = !q32::schemaFileOptions(text.str()).engine.empty();
+    for (auto& st : q32::splitSchema(text.str()))
+      mix(native ? q32::translateNative(st.text, engine).sql : q32::translate(st.text, engine).sql);
   }
   char buf[20];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ltl/freight/archive.h"
 #include "ltl/freight/search.h"
 #include "q32015/settings.h"
 #include "q32015/text.h"
@@ -48,7 +49,7 @@ class BillSearch : public BillScreenTest {
   std::string found(const bsr::Criteria& c) {
     q32::Sql sql;
     std::string problem;
-    if (!bsr::buildSearch(c, sql, problem)) return "refused: " + problem;
+    if (!bsr::buildSearch(db(), c, sql, problem)) return "refused: " + problem;
     q32::Failure f;
     auto st = db().prepare(sql.text(), f);
     if (!st || !st->execute(sql.params(), f)) return "failed: " + f.text();
@@ -134,6 +135,85 @@ TEST_P(BillSearch, CriteriaFindTheBillsTheyName) {
       {"a pro of quotes and wildcards finds nothing", with([](auto& c) { c.startNum = "'%_"; }), ""},
   };
   for (const auto& k : cases) EXPECT_EQ(found(k.c), k.expected) << k.what;
+}
+
+// On SQLite the names' trigram table is asked first for "Contains" and "Ends With"; whatever it
+// answers, the exact LIKE decides, so the rows found must be those of the plain statement, also
+// after bills were added, renamed, deleted and archived once the table was built.
+TEST_P(BillSearch, NameTrigramsNeverChangeWhatIsFound) {
+  const bool sqlite = db().engine() == q32::Engine::SQLite;
+  ASSERT_EQ(bsr::hasNameTrigrams(db()), sqlite) << "this SQLite has FTS5 with trigrams";
+  seed();
+  add({"3000", "03/08/2024", "j smith"}, 7);
+  add({"3001", "03/08/2024", "BIG SMITH", "OH", "HALF\\50%_OFF"}, 8);
+  auto name = [](const char* typed, int match, bool shipper = false) {
+    bsr::Criteria c;
+    (shipper ? c.shipper : c.consignee) = typed;
+    (shipper ? c.shipMatch : c.conMatch) = match;
+    return c;
+  };
+  auto plain = [&](const bsr::Criteria& c) {
+    q32::Sql sql;
+    std::string problem;
+    bsr::buildSearch(c, sql, problem, false);
+    q32::Failure f;
+    auto st = db().prepare(sql.text(), f);
+    std::string out;
+    if (!st || !st->execute(sql.params(), f)) return "failed: " + f.text();
+    std::vector<std::string> pros;
+    while (st->next()) pros.emplace_back(q32::trim(st->text(0)));
+    std::sort(pros.begin(), pros.end());
+    for (const auto& p : pros) out += (out.empty() ? "" : ",") + p;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bsr::Criteria c;
+    std::string expected;
+  };
+  auto check = [&](const std::vector<Case>& cases) {
+    for (const auto& k : cases) {
+      EXPECT_EQ(found(k.c), k.expected) << k.what;
+      EXPECT_EQ(plain(k.c), k.expected) << k.what << " (plain statement)";
+    }
+    if (sqlite) {
+      // The table must agree with the bills it indexes, not only give the right answers today.
+      q32::Failure f;
+      EXPECT_TRUE(db().run(std::string_view("INSERT INTO VXRLTL81_NAMES (VXRLTL81_NAMES, rank) "
+                                            "VALUES ('integrity-check', 1)"),
+                           f))
+          << f.text();
+    }
+  };
+  check({
+      {"ends with SMITH, not SMITHS, case kept", name("SMITH", bsr::EndsWith), "1000,3001"},
+      {"contains in lower case", name("smith", bsr::Contains), "3000"},
+      {"typed % is a percent sign", name("0% C", bsr::Contains), "1010"},
+      {"typed _ is an underscore", name("_B FR", bsr::Contains), "1100"},
+      {"a lone %", name("%", bsr::Contains), "1010"},
+      {"two characters", name("MI", bsr::Contains), "1000,1001,3001"},
+      {"shipper with a quote", name("O'BRIEN", bsr::Contains, true), "2000"},
+      {"shipper with a backslash and wildcards", name("HALF\\50%_OFF", bsr::EndsWith, true), "3001"},
+      {"shipper not matching a wildcard as text", name("HALF\\50X_OFF", bsr::EndsWith, true), ""},
+      {"40 characters", name(std::string(40, 'W').c_str(), bsr::Contains), "2001"},
+  });
+
+  q32::Failure f;
+  ASSERT_TRUE(
+      db().run(std::string_view("UPDATE VXRLTL81 SET CONNAME = 'SMITHSON' WHERE BILLNUMBER = '1000'"), f))
+      << f.text();
+  ASSERT_TRUE(
+      db().run(std::string_view("UPDATE VXRLTL81 SET SHIPNAME = 'A SMITH' WHERE BILLNUMBER = '1001'"), f))
+      << f.text();
+  ASSERT_TRUE(db().run(std::string_view("DELETE FROM VXRLTL81 WHERE BILLNUMBER = '3000'"), f)) << f.text();
+  add({"3002", "03/09/2024", "NEW SMITH"}, 9);
+  ASSERT_TRUE(ltl::history::archiveBill(db(), 8, "3001", f)) << f.text();
+  check({
+      {"renamed away and archived", name("SMITH", bsr::EndsWith), "3002"},
+      {"renamed to", name("SMITHSON", bsr::Contains), "1000"},
+      {"deleted", name("smith", bsr::Contains), ""},
+      {"shipper renamed", name("SMITH", bsr::EndsWith, true), "1001"},
+  });
 }
 
 TEST_P(BillSearch, DisplayFillsTheGridWithStatusesAndSortableDates) {
