@@ -99,6 +99,11 @@ class PVvxrltl85Dlg : public q32::SQLViewDlg, public RecordScreen, public StopFi
   bool canClose() override;
   std::intptr_t dialogFunction(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
 
+  // The report module and the two report functions a print needs, or nulls after telling the clerk
+  // why (module not loaded, not installed, or without those functions).
+  template <class SetFn, class ReportFn>
+  bool reportFunctions(const char* setName, SetFn*& set, const char* reportName, ReportFn*& report);
+
   // ---- what a generation may add to the shared screen ----
   // The controls of the screen: those of its dialog, or of every page the bill is spread over.
   virtual os::Hwnd controlRoot() const { return HWindow(); }

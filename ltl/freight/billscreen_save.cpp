@@ -342,8 +342,11 @@ bool PVvxrltl85Dlg::DeleteBill() {
 
 // ---- print --------------------------------------------------------------------------------------
 
-bool PVvxrltl85Dlg::PrintBill() {
-  const std::string pro = trimmed(text(ids::BillNumber));
+template <class SetFn, class ReportFn>
+bool PVvxrltl85Dlg::reportFunctions(const char* setName, SetFn*& set, const char* reportName,
+                                    ReportFn*& report) {
+  set = nullptr;
+  report = nullptr;
   if (!os::hostModuleHandle(HWindow(), sib::kReports)) {
     os::messageBox(HWindow(), "Unable to load DLL ", "Tallowmere", os::Buttons::Ok, os::Icon::Exclamation);
     return false;
@@ -354,13 +357,25 @@ bool PVvxrltl85Dlg::PrintBill() {
                    "Report Error", os::Buttons::Ok, os::Icon::Exclamation);
     return false;
   }
-  auto* setNumber = os::getProc<sib::SetBillNumberFn*>(reports, "SetBillNumber");
-  auto* invoice = os::getProc<sib::DoInvoiceFn*>(reports, "DoInvoice");
-  if (!setNumber || !invoice) {
+  set = os::getProc<SetFn*>(reports, setName);
+  report = os::getProc<ReportFn*>(reports, reportName);
+  if (!set || !report) {
     os::messageBox(HWindow(), "Unable to find report ", "Report Error", os::Buttons::Ok,
                    os::Icon::Exclamation);
     return false;
   }
+  return true;
+}
+
+// The earlier generations print through another pair of report functions.
+template bool PVvxrltl85Dlg::reportFunctions(const char*, sib::SetPrintOneInvoiceBufferFn*&, const char*,
+                                             sib::DoTRFreightBill1ReportFn*&);
+
+bool PVvxrltl85Dlg::PrintBill() {
+  const std::string pro = trimmed(text(ids::BillNumber));
+  sib::SetBillNumberFn* setNumber;
+  sib::DoInvoiceFn* invoice;
+  if (!reportFunctions("SetBillNumber", setNumber, "DoInvoice", invoice)) return false;
   setNumber(pro.c_str());
   invoice(HWindow());
   return true;

@@ -180,23 +180,9 @@ void PVvxrltl83Dlg::searchCommand() {
 bool PVvxrltl83Dlg::PrintBill() {
   const long long recno = data_.bill.RECNO;
   if (recno < 1) return false;
-  if (!os::hostModuleHandle(HWindow(), sib::kReports)) {
-    os::messageBox(HWindow(), "Unable to load DLL ", "Tallowmere", os::Buttons::Ok, os::Icon::Exclamation);
-    return false;
-  }
-  os::ModuleHandle reports = os::getModuleHandle(sib::kReports);
-  if (!reports) {
-    os::messageBox(HWindow(), "Q32LTLR.DLL is not currently installed. Please install DLL and retry.",
-                   "Report Error", os::Buttons::Ok, os::Icon::Exclamation);
-    return false;
-  }
-  auto* buffer = os::getProc<sib::SetPrintOneInvoiceBufferFn*>(reports, "SetPrintOneInvoiceBuffer");
-  auto* report = os::getProc<sib::DoTRFreightBill1ReportFn*>(reports, "DoTRFreightBill1Report");
-  if (!buffer || !report) {
-    os::messageBox(HWindow(), "Unable to find report ", "Report Error", os::Buttons::Ok,
-                   os::Icon::Exclamation);
-    return false;
-  }
+  sib::SetPrintOneInvoiceBufferFn* buffer;
+  sib::DoTRFreightBill1ReportFn* report;
+  if (!reportFunctions("SetPrintOneInvoiceBuffer", buffer, "DoTRFreightBill1Report", report)) return false;
   buffer(std::to_string(recno).c_str());
   report(HWindow());
   return true;
